@@ -42,6 +42,9 @@ function(orvex_test name)
     ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvex_warnings(${name})
+  if("threads" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ORVEX_THREAD_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
