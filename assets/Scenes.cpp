@@ -136,7 +136,7 @@ QImage ProgramIcon(int side) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
     painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
-    kit::PaintMark(painter, QPointF(side * 0.46, side * 0.46), side * 0.3);
+    kit::PaintMark(painter, QPointF(side * 0.5, side * 0.5), side * 0.32);
     return image;
 }
 

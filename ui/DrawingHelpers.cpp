@@ -14,17 +14,21 @@ namespace {
 
 // The generic sans-serif family, resolved once and shared.
 const QString& GenericSansFamily() {
-    static const QString family = [] {
-        QFont probe;
-        probe.setStyleHint(QFont::SansSerif);
-        probe.setFamilies({});
-        return QFontInfo(probe).family();
-    }();
+    static const QString family = QFontInfo(QFont(QStringLiteral("sans-serif"))).family();
     return family;
 }
 
+// A family counts as found when it is installed or when the font configuration
+// substitutes an installed family for it ("Arial" -> "Liberation Sans"); an
+// unknown name resolves to the configuration's default, which is not a find.
 QString ResolveFamily(const QString& family) {
-    return QFontDatabase::hasFamily(family) ? family : GenericSansFamily();
+    if (QFontDatabase::hasFamily(family)) {
+        return family;
+    }
+    const QString substitute = QFontInfo(QFont(family)).family();
+    return substitute != GenericSansFamily() && QFontDatabase::hasFamily(substitute)
+               ? substitute
+               : GenericSansFamily();
 }
 
 // Where a text block of `extent` starts along one axis of a layout range that
