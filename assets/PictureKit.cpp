@@ -76,7 +76,8 @@ void PaintMark(QPainter& painter, QPointF centre, double radius) {
     painter.drawEllipse(centre, radius, radius);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(centre + QPointF(-radius * 0.08, -radius * 0.08), radius * 0.5, radius * 0.5);
+    painter.drawEllipse(centre + QPointF(-radius * 0.08, -radius * 0.08), radius * 0.5,
+                        radius * 0.5);
     painter.setBrush(kAccent);
     QPainterPath reflex;
     reflex.moveTo(centre + QPointF(radius * 0.05, radius * 0.12));

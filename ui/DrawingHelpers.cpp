@@ -90,13 +90,14 @@ QFont MakePixelFont(const QString& family, int heightPx, int widthPx, bool bold)
     font.setPixelSize(heightPx);
     const qreal natural = QFontMetricsF(font).height();
     if (natural > 0) {
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(heightPx * heightPx / natural))));
+        font.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(heightPx * heightPx / natural))));
     }
     if (widthPx > 0) {
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0) {
-            font.setStretch(std::clamp(static_cast<int>(std::lround(widthPx * 100 / average)), 1,
-                                       4000));
+            font.setStretch(
+                std::clamp(static_cast<int>(std::lround(widthPx * 100 / average)), 1, 4000));
         }
     }
     return font;

@@ -14,7 +14,7 @@ namespace {
 
 // A program folder whose src/ holds solid-colour pictures of given sizes.
 class PictureFolder {
-public:
+  public:
     PictureFolder() { std::filesystem::create_directory(folder_ / "src"); }
     void Add(const std::string& name, QSize size, QRgb colour) const {
         QImage picture(size, QImage::Format_ARGB32);
@@ -22,7 +22,7 @@ public:
         ASSERT_TRUE(picture.save(QString::fromStdString((folder_ / ("src/" + name)).string())));
     }
 
-private:
+  private:
     TempProgramFolder folder_;
 };
 
@@ -119,8 +119,8 @@ TEST(CaptionTile, IconBoxFollowsThePictureShape) {
         {{120, 45}, {133, 50}}, {{0, 0}, {50, 50}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IconBoxFor(c.picture, {50, 50}), c.box) << c.picture.width() << "x"
-                                                         << c.picture.height();
+        EXPECT_EQ(IconBoxFor(c.picture, {50, 50}), c.box)
+            << c.picture.width() << "x" << c.picture.height();
     }
     // A wide picture on a 160 x 75 plate is drawn at its box size, centred.
     PictureFolder folder;
@@ -173,8 +173,8 @@ TEST(CaptionTile, WithoutCaptionThePlateFillsTheButton) {
 TEST(Buttons, DoubleClickGivesTwoCommands) {
     CMyButton picture;
     CMyBtn tile;
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(&picture),
-                                    static_cast<QAbstractButton*>(&tile)}) {
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(&picture), static_cast<QAbstractButton*>(&tile)}) {
         button->resize(80, 60);
         QSignalSpy clicks(button, &QAbstractButton::clicked);
         DoubleClick(*button);

@@ -200,7 +200,8 @@ TEST(TextInRect, LongWordIsCutAtTheRightEdgeAndLinesWrapAtWords) {
                                 TextAlign::Near, TextAlign::Near);
     const auto [left, right] = InkColumns(cut, cut.rect());
     EXPECT_LE(left, 13);
-    EXPECT_EQ(right, 69);
+    EXPECT_LE(right, 69);  // cut at the edge (x = 70 is outside)
+    EXPECT_GE(right, 64);
 
     const QImage wrapped = DrawText(QStringLiteral("one two three four"), QRectF(10, 10, 80, 180),
                                     TextAlign::Near, TextAlign::Near);

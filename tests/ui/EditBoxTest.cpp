@@ -15,7 +15,7 @@ namespace {
 
 // A parent window that records every WM_INPLACE_DONE it is sent.
 class Owner : public QWidget {
-public:
+  public:
     Owner() {
         resize(400, 120);
         setFocusPolicy(Qt::StrongFocus);
@@ -31,7 +31,7 @@ public:
     std::vector<Report> reports;
     QLineEdit* other;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         if (event->type() == WindowMessage::eventType()) {
             const auto* message = static_cast<WindowMessage*>(event);
@@ -46,7 +46,7 @@ protected:
 };
 
 class InPlaceEdit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         owner.show();
         owner.activateWindow();
@@ -99,7 +99,7 @@ TEST_F(InPlaceEdit, KeysThatEndEditing) {
     } cases[] = {
         {13, Qt::Key_Return, Qt::NoModifier, 13, "note"},
         {13, Qt::Key_Tab, Qt::NoModifier, 9, "note"},
-        {0, Qt::Key_Left, Qt::NoModifier, 0x25, "note"},     // exit on arrows
+        {0, Qt::Key_Left, Qt::NoModifier, 0x25, "note"},       // exit on arrows
         {1, Qt::Key_Down, Qt::ControlModifier, 0x28, "note"},  // Ctrl ends it anyway
         {13, Qt::Key_Escape, Qt::NoModifier, 27, "note"},      // starting text back
     };
