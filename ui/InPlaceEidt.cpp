@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include "ui/WindowMessage.h"
 
