@@ -86,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideCase{"ShiftedCentre", 100, 10, -5, 60, 45, {60, 45}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST(CreatDewap2Map180, SourcesBeyondWhatAnEntryHoldsHaveNone) {
+    // A source 200000 pixels wide with the centre at column 67000: the source column of
+    // output column 50 lies near 67000, which a 16-bit entry cannot hold.
+    const TDewapDataFormat p = MakeParams(200000, 100, 100, 100, 60, 60, 500, -33000);
+    MapBuffer map(100, 100);
+    ASSERT_EQ(RLB_CreatDewap2Map180(&p, map.data()), 1);
+    EXPECT_EQ(map.At(50, 50), (Entry{}));
+}
+
 TEST(CreatDewap2Map180, HasNoLimitRadiusAndScalesByTheOutputWidth) {
     const TDewapDataFormat p = ProgramParams();
     MapBuffer map(1280, 960);
