@@ -14,7 +14,7 @@
 #include "rectilib/Rectilib.h"
 
 class Dewarper {
-public:
+  public:
     static constexpr int kMapWidth = 1280;
     static constexpr int kMapHeight = 960;
 
@@ -33,7 +33,7 @@ public:
     // src into dst and returns true; otherwise leaves dst alone and returns false.
     bool Apply(const std::uint8_t* src, std::uint8_t* dst, int width, int height) const;
 
-private:
+  private:
     TDewapDataFormat params_{};
     std::unique_ptr<std::uint16_t[]> map_;
     std::atomic<bool> flag_{false};

@@ -16,14 +16,22 @@ inline constexpr double kPi = 3.1415926;
 // Largest value a map entry can hold, plus one.
 inline constexpr std::int64_t kEntryLimit = 65536;
 
-inline float Single(double v) { return static_cast<float>(v); }
+inline float Single(double v) {
+    return static_cast<float>(v);
+}
 
 // An angle in degrees multiplied by 3.1415926 and divided by 180, in single precision.
-inline float ToRadians(double degrees) { return Single(degrees * kPi / 180.0); }
+inline float ToRadians(double degrees) {
+    return Single(degrees * kPi / 180.0);
+}
 
 // cos and sin of a single-precision angle, rounded to single precision.
-inline float CosSingle(float angle) { return Single(std::cos(static_cast<double>(angle))); }
-inline float SinSingle(float angle) { return Single(std::sin(static_cast<double>(angle))); }
+inline float CosSingle(float angle) {
+    return Single(std::cos(static_cast<double>(angle)));
+}
+inline float SinSingle(float angle) {
+    return Single(std::sin(static_cast<double>(angle)));
+}
 
 // trunc(v), saturated far beyond any picture coordinate; NaN gives 0.
 inline std::int64_t TruncSat(double v) {
@@ -35,7 +43,9 @@ inline std::int64_t TruncSat(double v) {
 }
 
 // round(v) as the maps define it: trunc(v + 0.5).
-inline std::int64_t RoundSat(double v) { return TruncSat(v + 0.5); }
+inline std::int64_t RoundSat(double v) {
+    return TruncSat(v + 0.5);
+}
 
 // The index trunc(v) when it lies in 0 … size − 1 and fits a map entry; nothing otherwise
 // (a NaN included).

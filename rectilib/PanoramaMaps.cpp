@@ -133,4 +133,6 @@ extern "C" int RLB_CteatDewapMap180(const TDewapDataFormat* params, std::uint16_
     return 1;
 }
 
-extern "C" int RLB_GetTextHAngle(void) { return 0; }
+extern "C" int RLB_GetTextHAngle(void) {
+    return 0;
+}

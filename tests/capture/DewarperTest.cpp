@@ -55,10 +55,10 @@ TEST(Dewarper, BuildsTheProgramMapOnceAndOnlyFor1280x960) {
     dewarper.BuildDewarpMap(1280, 960);
     ASSERT_TRUE(dewarper.HasMap());
     const TDewapDataFormat& p = dewarper.Params();
-    EXPECT_EQ(std::vector<int>({p.nReserved, p.nEdgeMargin, p.nSrcWidth, p.nSrcHeight,
-                                p.nDstWidth, p.nDstHeight, p.nOffsetX, p.nOffsetY, p.wAngleA,
-                                p.wAngleB, p.wRadius}),
-              std::vector<int>({0, 0, 1280, 960, 1280, 960, 0, 0, 60, 60, 500}));
+    EXPECT_EQ(
+        std::vector<int>({p.nReserved, p.nEdgeMargin, p.nSrcWidth, p.nSrcHeight, p.nDstWidth,
+                          p.nDstHeight, p.nOffsetX, p.nOffsetY, p.wAngleA, p.wAngleB, p.wRadius}),
+        std::vector<int>({0, 0, 1280, 960, 1280, 960, 0, 0, 60, 60, 500}));
     EXPECT_FALSE(dewarper.IsDewarping()) << "off by default";
     const std::uint16_t* map = dewarper.Map();
     EXPECT_EQ(map[2 * (480 * 1280 + 640)], 640);

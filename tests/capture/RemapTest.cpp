@@ -56,7 +56,7 @@ TEST(RemapBgra, MissingBuffersOrEmptySizesWriteNothing) {
         const std::uint16_t* map;
     };
     const Case cases[] = {
-        {nullptr, 4, 3, 2, 2, map.data()}, {Bytes(source), 4, 3, 2, 2, nullptr},
+        {nullptr, 4, 3, 2, 2, map.data()},       {Bytes(source), 4, 3, 2, 2, nullptr},
         {Bytes(source), 0, 3, 2, 2, map.data()}, {Bytes(source), 4, -3, 2, 2, map.data()},
         {Bytes(source), 4, 3, 0, 2, map.data()}, {Bytes(source), 4, 3, 2, -1, map.data()},
     };

@@ -62,14 +62,17 @@ struct OutsideCase {
     Entry expected;
 };
 
-void PrintTo(const OutsideCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OutsideCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CreateDewap2MapOutside : public testing::TestWithParam<OutsideCase> {};
 
 // A source column outside the picture gives (0, 0); a source row outside it gives (column, 0).
 TEST_P(CreateDewap2MapOutside, FollowsTheMapsRule) {
     const OutsideCase& c = GetParam();
-    const TDewapDataFormat p = MakeParams(100, c.srcHeight, 100, 100, 60, 60, 500, c.offsetX, c.offsetY);
+    const TDewapDataFormat p =
+        MakeParams(100, c.srcHeight, 100, 100, 60, 60, 500, c.offsetX, c.offsetY);
     MapBuffer map(100, 100);
     ASSERT_EQ(RLB_CreateDewap2Map(&p, map.data()), 1);
     EXPECT_EQ(map.At(c.column, c.row), c.expected);
@@ -114,7 +117,9 @@ struct RejectCase {
     int expected;
 };
 
-void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RejectCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TwoMapChecks : public testing::TestWithParam<std::tuple<MapFunction, RejectCase>> {};
 
@@ -197,6 +202,8 @@ TEST(CreatDewap2Map360, SourcesOutsideThePictureHaveNone) {
     EXPECT_EQ(map.At(10, 0), (Entry{40, 0}));
 }
 
-TEST(GetTextHAngle, ReturnsZero) { EXPECT_EQ(RLB_GetTextHAngle(), 0); }
+TEST(GetTextHAngle, ReturnsZero) {
+    EXPECT_EQ(RLB_GetTextHAngle(), 0);
+}
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST(Exports, OnlyTheSixFunctionsAreExported) {
     EXPECT_EQ(exported, expected);
 }
 
-TEST(Exports, HeaderCompilesAsCWithTheSameLayout) { EXPECT_EQ(RectilibHeaderSizeFromC(), 48); }
+TEST(Exports, HeaderCompilesAsCWithTheSameLayout) {
+    EXPECT_EQ(RectilibHeaderSizeFromC(), 48);
+}
 
 }  // namespace

@@ -3,4 +3,6 @@
 
 int RectilibHeaderSizeFromC(void);
 
-int RectilibHeaderSizeFromC(void) { return (int)sizeof(TDewapDataFormat); }
+int RectilibHeaderSizeFromC(void) {
+    return (int)sizeof(TDewapDataFormat);
+}

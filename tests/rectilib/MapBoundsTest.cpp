@@ -28,7 +28,7 @@ const Function kFunctions[] = {
 };
 
 class RandomParams {
-public:
+  public:
     explicit RandomParams(unsigned seed) : random_(seed) {}
 
     TDewapDataFormat Next() {
@@ -46,8 +46,10 @@ public:
         return p;
     }
 
-private:
-    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  private:
+    int Uniform(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
     // Common values twice as often as the extremes.
     int Pick(std::initializer_list<int> values) {
         const int last = static_cast<int>(values.size()) - 1;

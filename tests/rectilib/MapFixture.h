@@ -36,13 +36,15 @@ inline TDewapDataFormat MakeParams(int srcWidth, int srcHeight, int dstWidth, in
 }
 
 // The values the live window uses for 1280 × 960 cameras.
-inline TDewapDataFormat ProgramParams() { return MakeParams(1280, 960, 1280, 960, 60, 60, 500); }
+inline TDewapDataFormat ProgramParams() {
+    return MakeParams(1280, 960, 1280, 960, 60, 60, 500);
+}
 
 // A map of width × height entries, set to a pattern that no function writes for the sizes
 // used here. Under AddressSanitizer the map is allocated exactly, so any access outside it
 // is reported; otherwise guard entries before and after it catch writes that overrun it.
 class MapBuffer {
-public:
+  public:
     static constexpr std::uint16_t kPattern = 0xFFFF;
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr std::size_t kGuardEntries = 0;
@@ -55,8 +57,12 @@ public:
           entries_(static_cast<std::size_t>(width_) * (height > 0 ? height : 0)),
           values_(2 * (entries_ + 2 * kGuardEntries), kPattern) {}
 
-    std::uint16_t* data() { return values_.data() + 2 * kGuardEntries; }
-    std::size_t size() const { return entries_; }
+    std::uint16_t* data() {
+        return values_.data() + 2 * kGuardEntries;
+    }
+    std::size_t size() const {
+        return entries_;
+    }
 
     Entry At(int column, int row) const {
         const std::size_t i = 2 * (kGuardEntries + static_cast<std::size_t>(row) * width_ + column);
@@ -94,7 +100,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::size_t width_;
     std::size_t entries_;
     std::vector<std::uint16_t> values_;

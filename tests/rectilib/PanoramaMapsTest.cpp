@@ -74,8 +74,8 @@ TEST(CteatDewapMap180, LowerHalfMirrorsTheUpperHalf) {
         for (int column = 0; column < 64; ++column) {
             const Entry upper = map.At(column, 99 - row);
             const int mirrored = 2 * (40 + 3) - upper.row;
-            const Entry expected{upper.column,
-                                 static_cast<std::uint16_t>(mirrored >= 0 && mirrored <= 99 ? mirrored : 0)};
+            const Entry expected{upper.column, static_cast<std::uint16_t>(
+                                                   mirrored >= 0 && mirrored <= 99 ? mirrored : 0)};
             ASSERT_EQ(map.At(column, row), expected) << column << "," << row;
         }
     }
