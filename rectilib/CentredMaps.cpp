@@ -58,7 +58,7 @@ extern "C" int RLB_CreateDewap2Map(const TDewapDataFormat* params, std::uint16_t
         return 0;
     }
     const float radius = p.wRadius;
-    const float angle = static_cast<float>(radius * kK) * static_cast<float>(p.wAngleA);
+    const float angle = radius * kK * static_cast<float>(p.wAngleA);
     const float rmax = static_cast<float>(std::trunc(static_cast<double>(angle) + 1.0));
     WriteCentredMap(p, map, rmax, [radius](float r) {
         const float ratio = r / radius;
