@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "capture/Dewarper.h"
 #include "capture/Remap.h"
 #include "rectilib/Rectilib.h"
 
@@ -19,18 +20,9 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 960;
+constexpr int kWidth = Dewarper::kMapWidth;
+constexpr int kHeight = Dewarper::kMapHeight;
 constexpr std::size_t kPixels = std::size_t{kWidth} * kHeight;
-
-TDewapDataFormat ProgramParams() {
-    TDewapDataFormat p{};
-    p.nSrcWidth = p.nDstWidth = kWidth;
-    p.nSrcHeight = p.nDstHeight = kHeight;
-    p.wAngleA = p.wAngleB = 60;
-    p.wRadius = 500;
-    return p;
-}
 
 struct Fixture {
     std::vector<std::uint8_t> picture = std::vector<std::uint8_t>(4 * kPixels);
@@ -42,7 +34,7 @@ struct Fixture {
         for (std::uint8_t& byte : picture) {
             byte = static_cast<std::uint8_t>(random());
         }
-        const TDewapDataFormat p = ProgramParams();
+        const TDewapDataFormat p = Dewarper::ProgramParams();
         RLB_CreateDewap2Map(&p, map.data());
     }
 };
@@ -94,7 +86,7 @@ BENCHMARK(BM_OpenCvRemapNearest)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_CreateDewap2Map(benchmark::State& state) {
-    const TDewapDataFormat p = ProgramParams();
+    const TDewapDataFormat p = Dewarper::ProgramParams();
     std::vector<std::uint16_t> map(2 * kPixels);
     for (auto _ : state) {
         benchmark::DoNotOptimize(RLB_CreateDewap2Map(&p, map.data()));

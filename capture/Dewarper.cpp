@@ -5,11 +5,7 @@
 
 #include "capture/Remap.h"
 
-void Dewarper::BuildDewarpMap(int width, int height) {
-    flag_.store(false, std::memory_order_release);
-    if (width != kMapWidth || height != kMapHeight || map_ != nullptr) {
-        return;
-    }
+TDewapDataFormat Dewarper::ProgramParams() {
     TDewapDataFormat params{};
     params.nSrcWidth = kMapWidth;
     params.nSrcHeight = kMapHeight;
@@ -18,6 +14,15 @@ void Dewarper::BuildDewarpMap(int width, int height) {
     params.wAngleA = 60;
     params.wAngleB = 60;
     params.wRadius = 500;
+    return params;
+}
+
+void Dewarper::BuildDewarpMap(int width, int height) {
+    flag_.store(false, std::memory_order_release);
+    if (width != kMapWidth || height != kMapHeight || map_ != nullptr) {
+        return;
+    }
+    const TDewapDataFormat params = ProgramParams();
     constexpr std::size_t kValues = std::size_t{2} * kMapWidth * kMapHeight;
     std::unique_ptr<std::uint16_t[]> map(new (std::nothrow) std::uint16_t[kValues]());
     if (map == nullptr || RLB_CreateDewap2Map(&params, map.get()) != 1) {

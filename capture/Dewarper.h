@@ -18,6 +18,9 @@ class Dewarper {
     static constexpr int kMapWidth = 1280;
     static constexpr int kMapHeight = 960;
 
+    // The program's record: 1280 × 960 in and out, no offsets, A = B = 60, R = 500.
+    static TDewapDataFormat ProgramParams();
+
     // For a 1280 × 960 camera, builds the map with Rectilib if there is none yet (a map
     // that cannot be allocated or built is not kept). For every size, clears the flag.
     void BuildDewarpMap(int width, int height);

@@ -98,7 +98,7 @@ RLB_API int RLB_CreatDewap2Map180(const TDewapDataFormat* params, uint16_t* map)
  * angle, made from a camera picture in which it is proportional to the sine of that
  * angle: output distance r takes source distance R × sin(r / R) about the source centre
  * (nSrcWidth / 2 + nOffsetX, nSrcHeight / 2 + nOffsetY). Outputs at least
- * trunc(R × K × A + 1) from the centre are (0, 0). Rejects nDstWidth ≤ 0,
+ * trunc(R × K × A + 1) from the centre (K = 0.017453292) are (0, 0). Rejects nDstWidth ≤ 0,
  * nDstHeight ≤ 0, R = 0, A > 90 and B > 90; B is not otherwise used.
  */
 RLB_API int RLB_CreateDewap2Map(const TDewapDataFormat* params, uint16_t* map);
