@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
 
 CSorvendiDlg::CSorvendiDlg(QWidget* parent) : QWidget(parent) {
@@ -15,7 +16,7 @@ CSorvendiDlg::CSorvendiDlg(QWidget* parent) : QWidget(parent) {
 CSorvendiDlg::~CSorvendiDlg() = default;
 
 QIcon CSorvendiDlg::ProgramIcon() {
-    return QIcon(QStringLiteral(":/orvex/orvex-icon.svg"));
+    return QIcon(InterfacePicturePath(QStringLiteral("ORVEX.png")));
 }
 
 void CSorvendiDlg::Initialise() {
