@@ -80,6 +80,9 @@ inline std::int32_t ZoomOffset(std::int32_t size, float k) {
 
 namespace scalar {
 void ToYuv444(const YuvJob& job, ChannelSums& sums);
+// Pixels xBegin..width-1 of one output row; in is the stored source row.
+void ToYuv444Row(const YuvJob& job, const std::uint8_t* in, std::uint8_t* out, std::int32_t xBegin,
+                 ChannelSums& sums);
 void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
 void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount,
                      std::int32_t gain);
@@ -90,5 +93,19 @@ void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
 void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
 void MakeGrey(std::uint8_t* buffer, std::int64_t pixelCount);
 }  // namespace scalar
+
+namespace avx2 {
+bool Available();
+void ToYuv444(const YuvJob& job, ChannelSums& sums);
+void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
+void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount,
+                     std::int32_t gain);
+void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
+                 std::int32_t height, float strength, std::int32_t threshold);
+void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
+                 std::int32_t height, float k);
+void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
+void MakeGrey(std::uint8_t* buffer, std::int64_t pixelCount);
+}  // namespace avx2
 
 }  // namespace frame_kernels

@@ -6,25 +6,30 @@
 
 namespace frame_kernels::scalar {
 
+void ToYuv444Row(const YuvJob& job, const std::uint8_t* in, std::uint8_t* out, std::int32_t xBegin,
+                 ChannelSums& sums) {
+    out += 3 * xBegin;
+    for (std::int32_t x = xBegin; x < job.width; ++x, out += 3) {
+        const std::uint8_t* p = in + 3 * (job.rightToLeft ? job.width - 1 - x : x);
+        const std::int32_t r = job.redFirst ? p[0] : p[2];
+        const std::int32_t g = p[1];
+        const std::int32_t b = job.redFirst ? p[2] : p[0];
+        PixelToYuv(r, g, b, job.gainR, job.gainB, out);
+        sums.r += static_cast<std::uint64_t>(r);
+        sums.g += static_cast<std::uint64_t>(g);
+        sums.b += static_cast<std::uint64_t>(b);
+        sums.y += out[0];
+        sums.u += out[1];
+        sums.v += out[2];
+    }
+}
+
 void ToYuv444(const YuvJob& job, ChannelSums& sums) {
     const std::size_t stride = std::size_t{3} * static_cast<std::size_t>(job.width);
     for (std::int32_t row = 0; row < job.height; ++row) {
         const std::int32_t stored = job.topDown ? row : job.height - 1 - row;
-        const std::uint8_t* in = job.src + stride * static_cast<std::size_t>(stored);
-        std::uint8_t* out = job.dst + stride * static_cast<std::size_t>(row);
-        for (std::int32_t x = 0; x < job.width; ++x, out += 3) {
-            const std::uint8_t* p = in + 3 * (job.rightToLeft ? job.width - 1 - x : x);
-            const std::int32_t r = job.redFirst ? p[0] : p[2];
-            const std::int32_t g = p[1];
-            const std::int32_t b = job.redFirst ? p[2] : p[0];
-            PixelToYuv(r, g, b, job.gainR, job.gainB, out);
-            sums.r += static_cast<std::uint64_t>(r);
-            sums.g += static_cast<std::uint64_t>(g);
-            sums.b += static_cast<std::uint64_t>(b);
-            sums.y += out[0];
-            sums.u += out[1];
-            sums.v += out[2];
-        }
+        ToYuv444Row(job, job.src + stride * static_cast<std::size_t>(stored),
+                    job.dst + stride * static_cast<std::size_t>(row), 0, sums);
     }
 }
 

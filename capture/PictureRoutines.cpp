@@ -25,8 +25,13 @@ void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int32_t wi
     }
     // Any gain from 65535 up saturates every non-zero luma, so the clamp keeps
     // the products in 32 bits without changing a result.
-    frame_kernels::scalar::ApplyBrightness(src, dst, PixelCount(width, height),
-                                           std::clamp(gain, 0, 65535));
+    if (frame_kernels::avx2::Available()) {
+        frame_kernels::avx2::ApplyBrightness(src, dst, PixelCount(width, height),
+                                             std::clamp(gain, 0, 65535));
+    } else {
+        frame_kernels::scalar::ApplyBrightness(src, dst, PixelCount(width, height),
+                                               std::clamp(gain, 0, 65535));
+    }
 }
 
 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
@@ -35,7 +40,14 @@ void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
         return;
     }
     const float strength = frame_kernels::kSharpenStrength[std::clamp(level, 0, 3)];
-    frame_kernels::scalar::SharpenLuma(src, dst, width, height, strength, threshold);
+    // |L| never exceeds 8 x 255, and any threshold below 0 lets every pixel
+    // through, so this clamp changes no result and keeps -threshold defined.
+    threshold = std::clamp(threshold, -1, 2040);
+    if (frame_kernels::avx2::Available()) {
+        frame_kernels::avx2::SharpenLuma(src, dst, width, height, strength, threshold);
+    } else {
+        frame_kernels::scalar::SharpenLuma(src, dst, width, height, strength, threshold);
+    }
 }
 
 void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
@@ -44,21 +56,33 @@ void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
         return;
     }
     const float k = 1.0f / frame_kernels::kZoomFactor[std::clamp(zoomStep, 0, 8)];
-    frame_kernels::scalar::DigitalZoom(src, dst, width, height, k);
+    if (frame_kernels::avx2::Available()) {
+        frame_kernels::avx2::DigitalZoom(src, dst, width, height, k);
+    } else {
+        frame_kernels::scalar::DigitalZoom(src, dst, width, height, k);
+    }
 }
 
 void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount) {
     if (src == nullptr || dst == nullptr || pixelCount <= 0) {
         return;
     }
-    frame_kernels::scalar::ApplyNbi(src, dst, pixelCount);
+    if (frame_kernels::avx2::Available()) {
+        frame_kernels::avx2::ApplyNbi(src, dst, pixelCount);
+    } else {
+        frame_kernels::scalar::ApplyNbi(src, dst, pixelCount);
+    }
 }
 
 void MakeGrey(std::uint8_t* buffer, std::int32_t width, std::int32_t height) {
     if (!Usable(buffer, buffer, width, height)) {
         return;
     }
-    frame_kernels::scalar::MakeGrey(buffer, PixelCount(width, height));
+    if (frame_kernels::avx2::Available()) {
+        frame_kernels::avx2::MakeGrey(buffer, PixelCount(width, height));
+    } else {
+        frame_kernels::scalar::MakeGrey(buffer, PixelCount(width, height));
+    }
 }
 
 std::optional<WhiteBalanceGains> ComputeWhiteBalance(const FrameSlot& slot) {
