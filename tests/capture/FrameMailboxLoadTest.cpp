@@ -63,6 +63,16 @@ TEST(FrameMailboxLoad, SlowReaderNeverSeesATornPicture) {
         }
     });
 
+    // Stops the producer however the reader's checks end.
+    struct Stopper {
+        std::atomic<bool>& running;
+        std::thread& thread;
+        ~Stopper() {
+            running.store(false);
+            thread.join();
+        }
+    } stopper{running, producer};
+
     std::int32_t pictures = 0;
     std::int32_t last = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -83,8 +93,6 @@ TEST(FrameMailboxLoad, SlowReaderNeverSeesATornPicture) {
         ++pictures;
         mailbox.ReleaseAfterRead(*slot);
     }
-    running.store(false);
-    producer.join();
     EXPECT_GT(pictures, 50);
     EXPECT_GT(written.load(), pictures);  // the slow reader dropped pictures
 }
