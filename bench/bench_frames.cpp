@@ -95,8 +95,8 @@ void ScalarChain(Pictures& p) {
     fk::ChannelSums sums;
     fk::scalar::ToYuv444(job, sums);
     fk::scalar::ApplyBrightness(p.yuv.data(), p.work.data(), p.Pixels(), kBrightness);
-    fk::scalar::SharpenLuma(p.work.data(), p.work2.data(), p.width, p.height,
-                            fk::kSharpenStrength[kSharpenLevel], kThreshold);
+    fk::scalar::SharpenLuma(p.work.data(), p.work2.data(), p.width, p.height, kSharpenLevel,
+                            kThreshold);
     fk::scalar::DigitalZoom(p.work2.data(), p.work.data(), p.width, p.height,
                             1.0f / fk::kZoomFactor[kZoomStep]);
     fk::scalar::Yuv444ToBgra(p.work.data(), p.out.data(), p.Pixels());
@@ -245,8 +245,8 @@ std::vector<Contenders> AllContenders() {
              SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height, kSharpenLevel, kThreshold);
          },
          [](Pictures& p) {
-             fk::scalar::SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height,
-                                     fk::kSharpenStrength[kSharpenLevel], kThreshold);
+             fk::scalar::SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height, kSharpenLevel,
+                                     kThreshold);
          },
          nullptr, nullptr, bytes3},
         {"DigitalZoom",
@@ -265,15 +265,10 @@ std::vector<Contenders> AllContenders() {
          [](Pictures& p) { fk::scalar::ApplyNbi(p.bgra.data(), p.out.data(), p.Pixels()); },
          nullptr, nullptr, bytes4},
         {"MakeGrey",
-         [](Pictures& p) {
-             std::memcpy(p.work.data(), p.yuv.data(), p.Bytes3());
-             MakeGrey(p.work.data(), p.width, p.height);
-         },
-         [](Pictures& p) {
-             std::memcpy(p.work.data(), p.yuv.data(), p.Bytes3());
-             fk::scalar::MakeGrey(p.work.data(), p.Pixels());
-         },
-         nullptr, LibyuvGrey, bytes4},
+         // In place on a buffer that is not restored: the speed does not depend on the bytes.
+         [](Pictures& p) { MakeGrey(p.work.data(), p.width, p.height); },
+         [](Pictures& p) { fk::scalar::MakeGrey(p.work.data(), p.Pixels()); }, nullptr, LibyuvGrey,
+         bytes4},
         {"Chain", OursChain, ScalarChain, nullptr, nullptr, bytes4},
     };
 #ifdef ORVEX_HAVE_OPENCV

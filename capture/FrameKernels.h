@@ -87,7 +87,7 @@ void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixel
 void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount,
                      std::int32_t gain);
 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
-                 std::int32_t height, float strength, std::int32_t threshold);
+                 std::int32_t height, std::int32_t level, std::int32_t threshold);
 void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
                  std::int32_t height, float k);
 void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
@@ -101,7 +101,7 @@ void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixel
 void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount,
                      std::int32_t gain);
 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
-                 std::int32_t height, float strength, std::int32_t threshold);
+                 std::int32_t height, std::int32_t level, std::int32_t threshold);
 void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
                  std::int32_t height, float k);
 void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);

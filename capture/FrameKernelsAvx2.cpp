@@ -323,70 +323,67 @@ namespace {
 // Output pixels per column tile of the sharpening; its luma rows live on the stack.
 constexpr std::int32_t kSharpenTile = 512;
 
-// The luma of `count` packed pixels into a plane.
+// The luma of `count` packed pixels into a 16-bit plane.
 ORVEX_AVX2 void ExtractLuma(const PackedPixels& packed, const std::uint8_t* in, std::int32_t count,
-                            std::uint8_t* luma) {
+                            std::int16_t* luma) {
     std::int32_t x = 0;
     for (; x + 32 <= count; x += 32) {
         __m256i chunks[3];
         packed.Load(in + 3 * x, in + 3 * x + 48, chunks);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + x), packed.Plane(chunks, 0));
+        const __m256i plane = packed.Plane(chunks, 0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + x),
+                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(plane)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(luma + x + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(plane, 1)));
     }
     for (; x < count; ++x) {
         luma[x] = in[3 * x];
     }
 }
 
-ORVEX_AVX2 inline __m256i Widen16(const std::uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+ORVEX_AVX2 inline __m256i Load16(const std::int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// SharpenDelta for 8 Laplacians: single-precision product, 0.5 added in double.
-ORVEX_AVX2 inline __m256i Delta8(__m256i laplacian, __m256 strength) {
-    const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(laplacian), strength);
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m128i low =
-        _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(product)), half));
-    const __m128i high = _mm256_cvttpd_epi32(
-        _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(product, 1)), half));
-    return _mm256_set_m128i(high, low);
+// SharpenDelta for 16 Laplacians at strength level/5, in integers: L x 0.2,
+// 0.4 or 0.6 in single precision plus 0.5 truncates to (2 x level x L + 5) / 10
+// (C division). m L + 5 is odd, so the exact quotient is at least 0.1 from an
+// integer, far more than the float product's error (below 2e-4 for |L| <= 2040);
+// checked for every L as well. Division by 10 is a multiply by 26215 / 2^18,
+// then +1 for negative values to truncate towards zero.
+ORVEX_AVX2 inline __m256i Delta16(__m256i laplacian, __m256i twiceLevel) {
+    const __m256i x =
+        _mm256_add_epi16(_mm256_mullo_epi16(laplacian, twiceLevel), _mm256_set1_epi16(5));
+    const __m256i quotient = _mm256_srai_epi16(_mm256_mulhi_epi16(x, _mm256_set1_epi16(26215)), 2);
+    return _mm256_sub_epi16(quotient, _mm256_srai_epi16(x, 15));
 }
 
 struct SharpenParams {
-    __m256 strength;
+    __m256i twiceLevel;
     __m256i above;  // threshold
     __m256i below;  // minus threshold
-    float strengthScalar;
+    float strength;
     std::int32_t threshold;
 };
 
 // New luma for `count` pixels whose centre lumas are centre[1..count]; each
 // row plane holds the pixel to the left at index 0.
-ORVEX_AVX2 void SharpenRow(const std::uint8_t* above, const std::uint8_t* centre,
-                           const std::uint8_t* below, std::int32_t count, const SharpenParams& p,
+ORVEX_AVX2 void SharpenRow(const std::int16_t* above, const std::int16_t* centre,
+                           const std::int16_t* below, std::int32_t count, const SharpenParams& p,
                            std::uint8_t* out) {
-    const __m256i nine = _mm256_set1_epi16(9);
     std::int32_t x = 0;
     for (; x + 16 <= count; x += 16) {
-        const __m256i middle = Widen16(centre + x + 1);
-        __m256i sum = _mm256_add_epi16(Widen16(centre + x), Widen16(centre + x + 2));
-        for (const std::uint8_t* row : {above, below}) {
-            sum = _mm256_add_epi16(sum, _mm256_add_epi16(Widen16(row + x), Widen16(row + x + 1)));
-            sum = _mm256_add_epi16(sum, Widen16(row + x + 2));
+        const __m256i middle = Load16(centre + x + 1);
+        __m256i sum = _mm256_add_epi16(Load16(centre + x), Load16(centre + x + 2));
+        for (const std::int16_t* row : {above, below}) {
+            sum = _mm256_add_epi16(sum, _mm256_add_epi16(Load16(row + x), Load16(row + x + 1)));
+            sum = _mm256_add_epi16(sum, Load16(row + x + 2));
         }
-        sum = _mm256_add_epi16(sum, middle);
-        const __m256i laplacian = _mm256_sub_epi16(_mm256_mullo_epi16(middle, nine), sum);
+        const __m256i laplacian = _mm256_sub_epi16(_mm256_slli_epi16(middle, 3), sum);
         const __m256i active = _mm256_or_si256(_mm256_cmpgt_epi16(laplacian, p.above),
                                                _mm256_cmpgt_epi16(p.below, laplacian));
-        __m256i luma = middle;
-        if (!_mm256_testz_si256(active, active)) {
-            const __m256i low =
-                Delta8(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(laplacian)), p.strength);
-            const __m256i high =
-                Delta8(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(laplacian, 1)), p.strength);
-            const __m256i delta = _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
-            luma = _mm256_add_epi16(luma, _mm256_and_si256(delta, active));
-        }
+        const __m256i luma =
+            _mm256_add_epi16(middle, _mm256_and_si256(Delta16(laplacian, p.twiceLevel), active));
         const __m128i bytes =
             _mm_packus_epi16(_mm256_castsi256_si128(luma), _mm256_extracti128_si256(luma, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), bytes);
@@ -394,10 +391,10 @@ ORVEX_AVX2 void SharpenRow(const std::uint8_t* above, const std::uint8_t* centre
     for (; x < count; ++x) {
         const std::int32_t y = centre[x + 1];
         const std::int32_t laplacian =
-            9 * y - (above[x] + above[x + 1] + above[x + 2] + centre[x] + y + centre[x + 2] +
-                     below[x] + below[x + 1] + below[x + 2]);
+            8 * y - (above[x] + above[x + 1] + above[x + 2] + centre[x] + centre[x + 2] + below[x] +
+                     below[x + 1] + below[x + 2]);
         out[x] = laplacian > p.threshold || laplacian < -p.threshold
-                     ? ClampByte(y + SharpenDelta(laplacian, p.strengthScalar))
+                     ? ClampByte(y + SharpenDelta(laplacian, p.strength))
                      : static_cast<std::uint8_t>(y);
     }
 }
@@ -427,14 +424,15 @@ ORVEX_AVX2 void MergeLuma(const PackedPixels& packed, const __m256i lumaBytes[3]
 }  // namespace
 
 ORVEX_AVX2 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
-                            std::int32_t height, float strength, std::int32_t threshold) {
+                            std::int32_t height, std::int32_t level, std::int32_t threshold) {
     if (height < 3 || width < 3) {
-        scalar::SharpenLuma(src, dst, width, height, strength, threshold);
+        scalar::SharpenLuma(src, dst, width, height, level, threshold);
         return;
     }
-    const SharpenParams params{
-        _mm256_set1_ps(strength), _mm256_set1_epi16(static_cast<short>(threshold)),
-        _mm256_set1_epi16(static_cast<short>(-threshold)), strength, threshold};
+    const SharpenParams params{_mm256_set1_epi16(static_cast<short>(2 * level)),
+                               _mm256_set1_epi16(static_cast<short>(threshold)),
+                               _mm256_set1_epi16(static_cast<short>(-threshold)),
+                               kSharpenStrength[level], threshold};
     const PackedPixels packed(false);
     __m256i lumaBytes[3];
     for (int chunk = 0; chunk < 3; ++chunk) {
@@ -454,7 +452,7 @@ ORVEX_AVX2 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int
                     3);
     }
 
-    std::uint8_t luma[3][kSharpenTile + 2];
+    std::int16_t luma[3][kSharpenTile + 2];
     std::uint8_t sharpened[kSharpenTile];
     for (std::int32_t first = 1; first < width - 1; first += kSharpenTile) {
         const std::int32_t count = std::min(kSharpenTile, width - 1 - first);
@@ -541,7 +539,9 @@ ORVEX_AVX2 void MakeGrey(std::uint8_t* buffer, std::int64_t pixelCount) {
         buffer[4 * i + 3] = 255;
     }
     const PackedPixels packed(false);
-    const __m256i spread = _mm256_set1_epi32(0x010101);
+    // Per 32-bit lane: its low byte to bytes 0..2 (byte 3 is zero, then alpha).
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1,
+                                            0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     for (std::int64_t block = blocks - 1; block >= 0; --block) {
         std::uint8_t* in = buffer + 96 * block;
@@ -553,7 +553,7 @@ ORVEX_AVX2 void MakeGrey(std::uint8_t* buffer, std::int64_t pixelCount) {
         for (int q = 0; q < 4; ++q) {
             const __m128i eight = q % 2 == 0 ? halves[q / 2] : _mm_srli_si128(halves[q / 2], 8);
             const __m256i grey =
-                _mm256_or_si256(_mm256_mullo_epi32(_mm256_cvtepu8_epi32(eight), spread), alpha);
+                _mm256_or_si256(_mm256_shuffle_epi8(_mm256_cvtepu8_epi32(eight), spread), alpha);
             _mm256_storeu_si256(out + q, grey);
         }
     }

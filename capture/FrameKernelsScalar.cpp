@@ -50,7 +50,8 @@ void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pi
 }
 
 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
-                 std::int32_t height, float strength, std::int32_t threshold) {
+                 std::int32_t height, std::int32_t level, std::int32_t threshold) {
+    const float strength = kSharpenStrength[level];
     const std::size_t stride = std::size_t{3} * static_cast<std::size_t>(width);
     const std::size_t last = stride * static_cast<std::size_t>(height - 1);
     std::memcpy(dst, src, stride);

@@ -39,14 +39,14 @@ void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
     if (!Usable(src, dst, width, height)) {
         return;
     }
-    const float strength = frame_kernels::kSharpenStrength[std::clamp(level, 0, 3)];
+    level = std::clamp(level, 0, 3);
     // |L| never exceeds 8 x 255, and any threshold below 0 lets every pixel
     // through, so this clamp changes no result and keeps -threshold defined.
     threshold = std::clamp(threshold, -1, 2040);
     if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::SharpenLuma(src, dst, width, height, strength, threshold);
+        frame_kernels::avx2::SharpenLuma(src, dst, width, height, level, threshold);
     } else {
-        frame_kernels::scalar::SharpenLuma(src, dst, width, height, strength, threshold);
+        frame_kernels::scalar::SharpenLuma(src, dst, width, height, level, threshold);
     }
 }
 

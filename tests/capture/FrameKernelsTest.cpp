@@ -118,21 +118,28 @@ TEST_F(FrameKernels, PixelRoutinesMatch) {
     }
 }
 
+// Random bytes, and bytes of only 0 and 255, which reach the extreme Laplacians.
 TEST_F(FrameKernels, SharpenLumaMatchesForEveryLevelAndThreshold) {
     for (Size size : kSizes) {
         const std::int64_t pixels = std::int64_t{size.width} * size.height;
-        const Bytes yuv = RandomPicture(3 * pixels, size.height * 13u + size.width);
-        for (float strength : fk::kSharpenStrength) {
-            for (std::int32_t threshold : {-1, 0, 30, 200, 2040}) {
-                SCOPED_TRACE(Describe(size) + " strength " + std::to_string(strength) +
-                             " threshold " + std::to_string(threshold));
-                Bytes expected(3 * pixels + 5, 0xCD);
-                Bytes actual = expected;
-                fk::scalar::SharpenLuma(yuv.data(), expected.data(), size.width, size.height,
-                                        strength, threshold);
-                fk::avx2::SharpenLuma(yuv.data(), actual.data(), size.width, size.height, strength,
-                                      threshold);
-                ASSERT_EQ(actual, expected);
+        const Bytes random = RandomPicture(3 * pixels, size.height * 13u + size.width);
+        Bytes extremes = random;
+        for (std::uint8_t& byte : extremes) {
+            byte = byte < 128 ? 0 : 255;
+        }
+        for (const Bytes* yuv : {&random, static_cast<const Bytes*>(&extremes)}) {
+            for (std::int32_t level = 0; level <= 3; ++level) {
+                for (std::int32_t threshold : {-1, 0, 30, 200, 2040}) {
+                    SCOPED_TRACE(Describe(size) + " level " + std::to_string(level) +
+                                 " threshold " + std::to_string(threshold));
+                    Bytes expected(3 * pixels + 5, 0xCD);
+                    Bytes actual = expected;
+                    fk::scalar::SharpenLuma(yuv->data(), expected.data(), size.width, size.height,
+                                            level, threshold);
+                    fk::avx2::SharpenLuma(yuv->data(), actual.data(), size.width, size.height,
+                                          level, threshold);
+                    ASSERT_EQ(actual, expected);
+                }
             }
         }
     }
