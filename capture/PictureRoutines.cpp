@@ -1,7 +1,6 @@
 #include "capture/PictureRoutines.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "capture/FrameKernels.h"
 #include "capture/FrameMailbox.h"
@@ -25,12 +24,11 @@ void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int32_t wi
     }
     // Any gain from 65535 up saturates every non-zero luma, so the clamp keeps
     // the products in 32 bits without changing a result.
+    gain = std::clamp(gain, 0, 65535);
     if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::ApplyBrightness(src, dst, PixelCount(width, height),
-                                             std::clamp(gain, 0, 65535));
+        frame_kernels::avx2::ApplyBrightness(src, dst, PixelCount(width, height), gain);
     } else {
-        frame_kernels::scalar::ApplyBrightness(src, dst, PixelCount(width, height),
-                                               std::clamp(gain, 0, 65535));
+        frame_kernels::scalar::ApplyBrightness(src, dst, PixelCount(width, height), gain);
     }
 }
 
