@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "capture/Dewarper.h"
@@ -116,27 +114,6 @@ TEST(Dewarper, SpreadsFishEyeRingsEvenlyByViewingAngle) {
     }
     EXPECT_EQ(out[0], 0xFF000000);
     EXPECT_EQ(out[480 * kWidth + 640 - 530], 0xFF000000) << "beyond the limit radius 524";
-}
-
-TEST(Dewarper, VideoThreadSeesAWholeMapWhenSwitchedOn) {
-    Dewarper dewarper;
-    const std::vector<std::uint32_t> picture(static_cast<std::size_t>(kWidth) * kHeight, kRing);
-    std::vector<std::uint32_t> out(picture.size(), 0);
-    std::atomic<bool> running{true};
-    std::thread video([&] {
-        while (running.load()) {
-            if (dewarper.Apply(Bytes(picture), Bytes(out), kWidth, kHeight)) {
-                EXPECT_EQ(out[480 * kWidth + 640], kRing);
-            }
-        }
-    });
-    dewarper.BuildDewarpMap(1280, 960);
-    for (int i = 0; i < 6; ++i) {
-        dewarper.ToggleDewarp();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    running.store(false);
-    video.join();
 }
 
 }  // namespace

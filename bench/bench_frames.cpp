@@ -1,0 +1,372 @@
+// The frame routines against the scalar reference, the nearest equivalent work
+// in OpenCV and libyuv, and memcpy of the same picture as the floor, at
+// 1280 x 960 and 1920 x 1080 on one core. Ends with one table of medians.
+
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture/FrameConvert.h"
+#include "capture/FrameKernels.h"
+#include "capture/FrameMailbox.h"
+#include "capture/PictureRoutines.h"
+
+#ifdef ORVEX_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+namespace fk = frame_kernels;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kZoomStep = 4;
+constexpr int kSharpenLevel = 3;
+constexpr int kThreshold = 30;
+constexpr int kBrightness = 300;
+
+// A camera-like picture: smooth shading, a few hard edges and sensor noise.
+Bytes CameraPicture(int width, int height, int channels) {
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    Bytes picture(std::size_t(width) * height * channels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool edge = ((x / 97) + (y / 61)) % 5 == 0;
+            for (int c = 0; c < channels; ++c) {
+                const float base = 60.0f + 120.0f * x / width + 40.0f * c + (edge ? 50.0f : 0.0f);
+                const float value = base - 30.0f * y / height + noise(random);
+                picture[(std::size_t(y) * width + x) * channels + c] =
+                    static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f));
+            }
+        }
+    }
+    return picture;
+}
+
+// Buffers for one picture size, shared by every contender.
+struct Pictures {
+    int width, height;
+    Bytes bgr, yuv, work, work2, bgra, out;
+    FrameSlot slot;
+
+    Pictures(int w, int h)
+        : width(w),
+          height(h),
+          bgr(CameraPicture(w, h, 3)),
+          yuv(std::size_t(w) * h * 4),
+          work(std::size_t(w) * h * 4),
+          work2(std::size_t(w) * h * 4),
+          bgra(std::size_t(w) * h * 4),
+          out(std::size_t(w) * h * 4) {
+        slot.data = yuv.data();
+        slot.capacity = static_cast<std::int32_t>(yuv.size());
+        BgrToYuv444(bgr.data(), slot, w, h, ColourParams{});
+        Yuv444ToBgra(yuv.data(), bgra.data(), Pixels());
+    }
+    std::int64_t Pixels() const { return std::int64_t{width} * height; }
+    std::size_t Bytes3() const { return std::size_t(width) * height * 3; }
+    std::size_t Bytes4() const { return std::size_t(width) * height * 4; }
+};
+
+Pictures& PicturesFor(int width, int height) {
+    static std::map<std::pair<int, int>, Pictures> cache;
+    auto it = cache.find({width, height});
+    if (it == cache.end()) {
+        it = cache.emplace(std::pair{width, height}, Pictures(width, height)).first;
+    }
+    return it->second;
+}
+
+using Work = std::function<void(Pictures&)>;
+
+// The scalar reference chain through the public entry points' kernels.
+void ScalarChain(Pictures& p) {
+    fk::YuvJob job{p.bgr.data(), p.yuv.data(), p.width, p.height, false, false, false, 256, 256};
+    fk::ChannelSums sums;
+    fk::scalar::ToYuv444(job, sums);
+    fk::scalar::ApplyBrightness(p.yuv.data(), p.work.data(), p.Pixels(), kBrightness);
+    fk::scalar::SharpenLuma(p.work.data(), p.work2.data(), p.width, p.height, kSharpenLevel,
+                            kThreshold);
+    fk::scalar::DigitalZoom(p.work2.data(), p.work.data(), p.width, p.height,
+                            1.0f / fk::kZoomFactor[kZoomStep]);
+    fk::scalar::Yuv444ToBgra(p.work.data(), p.out.data(), p.Pixels());
+}
+
+void OursChain(Pictures& p) {
+    BgrToYuv444(p.bgr.data(), p.slot, p.width, p.height, ColourParams{});
+    ApplyBrightness(p.yuv.data(), p.work.data(), p.width, p.height, kBrightness);
+    SharpenLuma(p.work.data(), p.work2.data(), p.width, p.height, kSharpenLevel, kThreshold);
+    DigitalZoom(p.work2.data(), p.work.data(), p.width, p.height, kZoomStep);
+    Yuv444ToBgra(p.work.data(), p.out.data(), p.Pixels());
+}
+
+#ifdef ORVEX_HAVE_OPENCV
+cv::Mat Wrap(Bytes& bytes, const Pictures& p, int type) {
+    return cv::Mat(p.height, p.width, type, bytes.data());
+}
+
+cv::Mat BrightnessTable() {
+    cv::Mat table(1, 256, CV_8UC3);
+    for (int i = 0; i < 256; ++i) {
+        table.at<cv::Vec3b>(i) = {static_cast<std::uint8_t>(std::min(255, (i * kBrightness) >> 8)),
+                                  static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)};
+    }
+    return table;
+}
+
+cv::Mat SharpenKernel() {
+    const float s = fk::kSharpenStrength[kSharpenLevel];
+    cv::Mat kernel(3, 3, CV_32F, cv::Scalar(-s));
+    kernel.at<float>(1, 1) = 1.0f + 8.0f * s;
+    return kernel;
+}
+
+// OpenCV's nearest equivalent of each step, on the same packed pictures.
+void OpenCvConvert(Pictures& p) {
+    cv::Mat bgr = Wrap(p.bgr, p, CV_8UC3);
+    cv::Mat yuv = Wrap(p.work, p, CV_8UC3);
+    cv::cvtColor(bgr, yuv, cv::COLOR_BGR2YCrCb);
+}
+void OpenCvBrightness(Pictures& p) {
+    static const cv::Mat table = BrightnessTable();
+    cv::Mat out = Wrap(p.work, p, CV_8UC3);
+    cv::LUT(Wrap(p.yuv, p, CV_8UC3), table, out);
+}
+void OpenCvSharpen(Pictures& p) {
+    static const cv::Mat kernel = SharpenKernel();
+    cv::Mat out = Wrap(p.work, p, CV_8UC3);
+    cv::filter2D(Wrap(p.yuv, p, CV_8UC3), out, -1, kernel);
+}
+void OpenCvZoom(Pictures& p) {
+    const float k = 1.0f / fk::kZoomFactor[kZoomStep];
+    const int w = static_cast<int>(p.width * k);
+    const int h = static_cast<int>(p.height * k);
+    cv::Mat source = Wrap(p.yuv, p, CV_8UC3)(cv::Rect((p.width - w) / 2, (p.height - h) / 2, w, h));
+    cv::Mat out = Wrap(p.work, p, CV_8UC3);
+    cv::resize(source, out, out.size(), 0, 0, cv::INTER_NEAREST);
+}
+void OpenCvToBgra(Pictures& p) {
+    cv::Mat out = Wrap(p.out, p, CV_8UC4);
+    cv::cvtColor(Wrap(p.yuv, p, CV_8UC3), out, cv::COLOR_YCrCb2BGR, 4);
+}
+void OpenCvNbi(Pictures& p) {
+    cv::Mat out = Wrap(p.out, p, CV_8UC4);
+    cv::bitwise_and(Wrap(p.bgra, p, CV_8UC4), cv::Scalar(255, 255, 0, 255), out);
+}
+void OpenCvGrey(Pictures& p) {
+    cv::Mat luma(p.height, p.width, CV_8UC1, p.work.data());
+    cv::Mat out = Wrap(p.out, p, CV_8UC4);
+    cv::cvtColor(luma, out, cv::COLOR_GRAY2BGRA);
+}
+void OpenCvChain(Pictures& p) {
+    static const cv::Mat table = BrightnessTable();
+    static const cv::Mat kernel = SharpenKernel();
+    cv::Mat a = Wrap(p.work, p, CV_8UC3);
+    cv::Mat b = Wrap(p.work2, p, CV_8UC3);
+    cv::Mat out = Wrap(p.out, p, CV_8UC4);
+    cv::cvtColor(Wrap(p.bgr, p, CV_8UC3), a, cv::COLOR_BGR2YCrCb);
+    cv::LUT(a, table, b);
+    cv::filter2D(b, a, -1, kernel);
+    const float k = 1.0f / fk::kZoomFactor[kZoomStep];
+    const int w = static_cast<int>(p.width * k);
+    const int h = static_cast<int>(p.height * k);
+    cv::resize(a(cv::Rect((p.width - w) / 2, (p.height - h) / 2, w, h)), b, b.size(), 0, 0,
+               cv::INTER_NEAREST);
+    cv::cvtColor(b, out, cv::COLOR_YCrCb2BGR, 4);
+}
+#endif
+
+// libyuv's nearest equivalents work on planar 4:4:4 (three planes in `work`).
+std::uint8_t* Plane(Pictures& p, int index) {
+    return p.work.data() + std::size_t(index) * p.width * p.height;
+}
+void LibyuvConvert(Pictures& p) {
+    // One pass from bottom-up 24-bit to 32-bit: less arithmetic than ours, same traffic.
+    libyuv::RGB24ToARGB(p.bgr.data(), 3 * p.width, p.out.data(), 4 * p.width, p.width, -p.height);
+}
+void LibyuvToBgra(Pictures& p) {
+    libyuv::I444ToARGB(Plane(p, 0), p.width, Plane(p, 1), p.width, Plane(p, 2), p.width,
+                       p.out.data(), 4 * p.width, p.width, p.height);
+}
+void LibyuvZoom(Pictures& p) {
+    const float k = 1.0f / fk::kZoomFactor[kZoomStep];
+    const int w = static_cast<int>(p.width * k);
+    const int h = static_cast<int>(p.height * k);
+    const std::size_t origin = std::size_t((p.height - h) / 2) * p.width + (p.width - w) / 2;
+    std::uint8_t* out = p.work2.data();
+    const std::size_t plane = std::size_t(p.width) * p.height;
+    libyuv::I444Scale(Plane(p, 0) + origin, p.width, Plane(p, 1) + origin, p.width,
+                      Plane(p, 2) + origin, p.width, w, h, out, p.width, out + plane, p.width,
+                      out + 2 * plane, p.width, p.width, p.height, libyuv::kFilterNone);
+}
+void LibyuvGrey(Pictures& p) {
+    libyuv::J400ToARGB(Plane(p, 0), p.width, p.out.data(), 4 * p.width, p.width, p.height);
+}
+
+struct Contenders {
+    const char* routine;
+    Work ours, scalar, opencv, libyuv;
+    std::function<std::size_t(const Pictures&)> floorBytes;
+};
+
+std::vector<Contenders> AllContenders() {
+    const auto bytes3 = [](const Pictures& p) { return p.Bytes3(); };
+    const auto bytes4 = [](const Pictures& p) { return p.Bytes4(); };
+    std::vector<Contenders> all = {
+        {"BgrToYuv444",
+         [](Pictures& p) { BgrToYuv444(p.bgr.data(), p.slot, p.width, p.height, ColourParams{}); },
+         [](Pictures& p) {
+             fk::YuvJob job{p.bgr.data(), p.work.data(), p.width, p.height, false,
+                            false,        false,         256,     256};
+             fk::ChannelSums sums;
+             fk::scalar::ToYuv444(job, sums);
+         },
+         nullptr, LibyuvConvert, bytes3},
+        {"ApplyBrightness",
+         [](Pictures& p) {
+             ApplyBrightness(p.yuv.data(), p.work.data(), p.width, p.height, kBrightness);
+         },
+         [](Pictures& p) {
+             fk::scalar::ApplyBrightness(p.yuv.data(), p.work.data(), p.Pixels(), kBrightness);
+         },
+         nullptr, nullptr, bytes3},
+        {"SharpenLuma",
+         [](Pictures& p) {
+             SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height, kSharpenLevel, kThreshold);
+         },
+         [](Pictures& p) {
+             fk::scalar::SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height, kSharpenLevel,
+                                     kThreshold);
+         },
+         nullptr, nullptr, bytes3},
+        {"DigitalZoom",
+         [](Pictures& p) {
+             DigitalZoom(p.yuv.data(), p.work.data(), p.width, p.height, kZoomStep);
+         },
+         [](Pictures& p) {
+             fk::scalar::DigitalZoom(p.yuv.data(), p.work.data(), p.width, p.height,
+                                     1.0f / fk::kZoomFactor[kZoomStep]);
+         },
+         nullptr, LibyuvZoom, bytes3},
+        {"Yuv444ToBgra", [](Pictures& p) { Yuv444ToBgra(p.yuv.data(), p.out.data(), p.Pixels()); },
+         [](Pictures& p) { fk::scalar::Yuv444ToBgra(p.yuv.data(), p.out.data(), p.Pixels()); },
+         nullptr, LibyuvToBgra, bytes4},
+        {"ApplyNbi", [](Pictures& p) { ApplyNbi(p.bgra.data(), p.out.data(), p.Pixels()); },
+         [](Pictures& p) { fk::scalar::ApplyNbi(p.bgra.data(), p.out.data(), p.Pixels()); },
+         nullptr, nullptr, bytes4},
+        {"MakeGrey",
+         // In place on a buffer that is not restored: the speed does not depend on the bytes.
+         [](Pictures& p) { MakeGrey(p.work.data(), p.width, p.height); },
+         [](Pictures& p) { fk::scalar::MakeGrey(p.work.data(), p.Pixels()); }, nullptr, LibyuvGrey,
+         bytes4},
+        {"Chain", OursChain, ScalarChain, nullptr, nullptr, bytes4},
+    };
+#ifdef ORVEX_HAVE_OPENCV
+    const Work opencv[] = {OpenCvConvert, OpenCvBrightness, OpenCvSharpen, OpenCvZoom,
+                           OpenCvToBgra,  OpenCvNbi,        OpenCvGrey,    OpenCvChain};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i].opencv = opencv[i];
+    }
+#endif
+    return all;
+}
+
+// Collects each run's time per picture and prints them side by side at the end.
+class TableReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+
+    void Print(const std::vector<Contenders>& all, const std::vector<std::string>& sizes) const {
+        std::printf("\nms per picture, one core      ours  scalar  OpenCV  libyuv  memcpy\n");
+        for (const std::string& size : sizes) {
+            for (const Contenders& c : all) {
+                std::printf("%-15s %-11s", c.routine, size.c_str());
+                for (const char* who : {"ours", "scalar", "OpenCV", "libyuv", "memcpy"}) {
+                    const auto it = times_.find(std::string(c.routine) + "/" + who + "/" + size);
+                    if (it == times_.end()) {
+                        std::printf("       -");
+                    } else {
+                        std::printf("  %6.3f", it->second);
+                    }
+                }
+                std::printf("\n");
+            }
+        }
+        std::printf(
+            "Peers: OpenCV cvtColor, LUT, filter2D (3 channels), resize nearest, cvtColor dcn 4,\n"
+            "bitwise_and, GRAY2BGRA; libyuv RGB24ToARGB, I444Scale none, I444ToARGB, J400ToARGB\n"
+            "(planar 4:4:4). memcpy copies the routine's output picture.\n");
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef ORVEX_HAVE_OPENCV
+    cv::setNumThreads(0);  // one core, like the video thread
+#endif
+    const std::vector<std::pair<int, int>> sizes = {{1280, 960}, {1920, 1080}};
+    const std::vector<Contenders> all = AllContenders();
+    std::vector<std::string> sizeNames;
+    for (auto [width, height] : sizes) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        sizeNames.push_back(size);
+        for (const Contenders& c : all) {
+            const std::pair<const char*, Work> runs[] = {
+                {"ours", c.ours}, {"scalar", c.scalar}, {"OpenCV", c.opencv}, {"libyuv", c.libyuv}};
+            for (const auto& [who, work] : runs) {
+                if (!work) {
+                    continue;
+                }
+                benchmark::RegisterBenchmark(
+                    (std::string(c.routine) + "/" + who + "/" + size).c_str(),
+                    [work = work, width = width, height = height](benchmark::State& state) {
+                        Pictures& p = PicturesFor(width, height);
+                        for (auto _ : state) {
+                            work(p);
+                            benchmark::ClobberMemory();
+                        }
+                    })
+                    ->Unit(benchmark::kMillisecond);
+            }
+            const auto floorBytes = c.floorBytes;
+            benchmark::RegisterBenchmark(
+                (std::string(c.routine) + "/memcpy/" + size).c_str(),
+                [floorBytes, width = width, height = height](benchmark::State& state) {
+                    Pictures& p = PicturesFor(width, height);
+                    const std::size_t bytes = floorBytes(p);
+                    for (auto _ : state) {
+                        std::memcpy(p.out.data(), p.work2.data(), bytes);
+                        benchmark::ClobberMemory();
+                    }
+                })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print(all, sizeNames);
+    benchmark::Shutdown();
+    return 0;
+}
