@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libyuv/convert.h>
+#include <libyuv/scale.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -219,8 +222,23 @@ Mp4Writer::~Mp4Writer() {
     CloseFile(true);
 }
 
-AVFrame* Mp4Writer::Picture() {
-    return av_frame_make_writable(picture_.get()) < 0 ? nullptr : picture_.get();
+bool Mp4Writer::SetPicture(const uint8_t* i420, int width, int height) {
+    if (width <= 0 || height <= 0 || av_frame_make_writable(picture_.get()) < 0) {
+        return false;
+    }
+    AVFrame* p = picture_.get();
+    const uint8_t* y = i420;
+    const uint8_t* u = y + static_cast<size_t>(width) * height;
+    const uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+    if (width == p->width && height == p->height) {
+        libyuv::I420Copy(y, width, u, width / 2, v, width / 2, p->data[0], p->linesize[0],
+                         p->data[1], p->linesize[1], p->data[2], p->linesize[2], width, height);
+    } else {
+        libyuv::I420Scale(y, width, u, width / 2, v, width / 2, width, height, p->data[0],
+                          p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2],
+                          p->width, p->height, libyuv::kFilterBilinear);
+    }
+    return true;
 }
 
 bool Mp4Writer::Encode(int64_t tick) {

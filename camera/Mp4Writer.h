@@ -27,10 +27,12 @@ class Mp4Writer {
     Mp4Writer(const Mp4Writer&) = delete;
     Mp4Writer& operator=(const Mp4Writer&) = delete;
 
-    // The picture the next Encode takes (YUV 4:2:0 planar), writable.
-    AVFrame* Picture();
-    // Encodes Picture() at `tick` (later than every earlier tick) and writes
-    // the packets the encoder returns.
+    // Makes a packed I420 picture (strides width and width / 2) the one the
+    // next Encode takes, scaling it bilinearly when its size is not the
+    // writer's.
+    bool SetPicture(const uint8_t* i420, int width, int height);
+    // Encodes the last picture set at `tick` (later than every earlier tick)
+    // and writes the packets the encoder returns.
     bool Encode(int64_t tick);
     // Drains the encoder, writes the trailer and syncs the file. A writer that
     // has encoded no picture removes its file instead. Called by the

@@ -1,8 +1,6 @@
 #include "camera/VideoRecorder.h"
 
-#include <libyuv/convert.h>
 #include <libyuv/convert_from_argb.h>
-#include <libyuv/scale.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,23 +43,17 @@ struct RecorderSession {
 
 namespace {
 
-// Copies the newest handed-over picture into the encoder's picture. False
-// when no new picture is waiting.
-bool TakeNewest(RecorderSession& s, AVFrame* picture) {
+// Gives the newest handed-over picture to the writer, which scales a
+// 1280 x 720 picture up to the recording size. False when no new picture is
+// waiting or it could not be taken.
+bool TakeNewest(RecorderSession& s) {
     RecordSlot* slot = s.slots.AcquireNewest();
     if (!slot) {
         return false;
     }
-    const int w = s.size.width;
-    const int h = s.size.height;
-    const uint8_t* y = slot->buffer.get();
-    const uint8_t* u = y + static_cast<size_t>(w) * h;
-    const uint8_t* v = u + static_cast<size_t>(w) * h / 4;
-    libyuv::I420Copy(y, w, u, w / 2, v, w / 2, picture->data[0], picture->linesize[0],
-                     picture->data[1], picture->linesize[1], picture->data[2], picture->linesize[2],
-                     w, h);
+    const bool taken = s.writer->SetPicture(slot->buffer.get(), slot->width, slot->height);
     s.slots.ReleaseRead(slot);
-    return true;
+    return taken;
 }
 
 // The encoder thread: one picture per tick of the file's time base. Each
@@ -76,11 +68,7 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
             s->SleepUntil(Clock::now() + kIdlePoll);
             continue;
         }
-        AVFrame* picture = writer.Picture();
-        if (!picture) {
-            break;
-        }
-        TakeNewest(*s, picture);  // none new: the last picture is repeated
+        TakeNewest(*s);  // none new: the last picture is repeated
         const auto now = Clock::now();
         if (tick < 0) {
             origin = now;
@@ -94,7 +82,7 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
     }
     // A picture handed over just before the stop is still written.
     if (tick >= 0) {
-        if (AVFrame* picture = writer.Picture(); picture && TakeNewest(*s, picture)) {
+        if (TakeNewest(*s)) {
             writer.Encode(tick + 1);
         }
     }
@@ -163,7 +151,6 @@ void CVideoRecorder::Stop() {
         return;
     }
     const std::shared_ptr<RecorderSession> s = std::move(session_);
-    unscaled_ = {};
     s->hasData = false;
     bool done = false;
     {
@@ -191,24 +178,12 @@ bool CVideoRecorder::PutFrame(const uint8_t* bgra, int width, int height) {
     if (!slot) {
         return false;
     }
-    const int w = s->size.width;
-    const int h = s->size.height;
+    // Only the colour conversion runs here; the encoder thread scales.
     uint8_t* y = slot->buffer.get();
-    uint8_t* u = y + static_cast<size_t>(w) * h;
-    uint8_t* v = u + static_cast<size_t>(w) * h / 4;
-    if (width == w && height == h) {
-        libyuv::ARGBToI420(bgra, 4 * width, y, w, u, w / 2, v, w / 2, width, height);
-    } else {
-        const size_t lumaBytes = static_cast<size_t>(width) * height;
-        unscaled_.resize(lumaBytes * 3 / 2);
-        uint8_t* sy = unscaled_.data();
-        uint8_t* su = sy + lumaBytes;
-        uint8_t* sv = su + lumaBytes / 4;
-        libyuv::ARGBToI420(bgra, 4 * width, sy, width, su, width / 2, sv, width / 2, width, height);
-        libyuv::I420Scale(sy, width, su, width / 2, sv, width / 2, width, height, y, w, u, w / 2, v,
-                          w / 2, w, h, libyuv::kFilterBilinear);
-    }
-    s->slots.CommitWrite(slot, w, h);
+    uint8_t* u = y + static_cast<size_t>(width) * height;
+    uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+    libyuv::ARGBToI420(bgra, 4 * width, y, width, u, width / 2, v, width / 2, width, height);
+    s->slots.CommitWrite(slot, width, height);
     s->hasData = true;
     return true;
 }

@@ -2,15 +2,15 @@
 
 // CVideoRecorder records the live picture as H.264 in an MP4 file. The live
 // video thread calls Start, PutFrame and Stop; PutFrame only converts the
-// picture into a hand-over slot, and the recorder's own encoder thread encodes
-// one picture per tick of 1/20 s (repeating the last one when none came) and
-// writes the file. ReadFirstFrame decodes the first picture of a video file.
+// picture to I420 into a hand-over slot, and the recorder's own encoder thread
+// scales it to the recording size, encodes one picture per tick of 1/20 s
+// (repeating the last one when none came) and writes the file. ReadFirstFrame decodes the first
+// picture of a video file.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 struct RecorderSession;
 
@@ -66,5 +66,4 @@ class CVideoRecorder {
     std::string fileName_;
     std::shared_ptr<RecorderSession> session_;  // shared with the encoder thread
     std::thread encoder_;
-    std::vector<uint8_t> unscaled_;  // I420 at 1280 x 720 before scaling (live thread)
 };
