@@ -110,16 +110,24 @@ CVideoRecorder::~CVideoRecorder() {
 }
 
 bool CVideoRecorder::SetFileName(const std::string& path) {
-    if (path.size() > kMaxFileName || path.find('\0') != std::string::npos) {
-        fileName_.clear();
-        return false;
-    }
-    fileName_ = path;
-    return true;
+    const bool valid = path.size() <= kMaxFileName && path.find('\0') == std::string::npos;
+    std::lock_guard guard(nameLock_);
+    fileName_ = valid ? path : std::string();
+    return valid;
+}
+
+std::string CVideoRecorder::FileName() const {
+    std::lock_guard guard(nameLock_);
+    return fileName_;
+}
+
+CVideoRecorder::Size CVideoRecorder::RecordingSize() const {
+    return session_ ? session_->size : Size{};
 }
 
 bool CVideoRecorder::Start(int width, int height) {
-    if (session_ || fileName_.empty()) {
+    const std::string fileName = FileName();
+    if (session_ || fileName.empty()) {
         return false;
     }
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
@@ -131,9 +139,9 @@ bool CVideoRecorder::Start(int width, int height) {
         return false;
     }
     std::string error;
-    s->writer = Mp4Writer::Create(fileName_, width, height, &error);
+    s->writer = Mp4Writer::Create(fileName, width, height, &error);
     if (!s->writer) {
-        std::printf("%s:%d %s: %s\n", "CVideoRecorder::Start", __LINE__, fileName_.c_str(),
+        std::printf("%s:%d %s: %s\n", "CVideoRecorder::Start", __LINE__, fileName.c_str(),
                     error.c_str());
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -37,9 +38,9 @@ class CVideoRecorder {
 
     // The file of the next recording (UTF-8). A path longer than kMaxFileName
     // bytes or holding a NUL is refused and clears the name, so that no
-    // recording goes to a cut or stale name.
+    // recording goes to a cut or stale name. Any thread may call it.
     bool SetFileName(const std::string& path);
-    const std::string& FileName() const { return fileName_; }
+    std::string FileName() const;
 
     // Begins a recording of width x height pictures into the file name. False
     // when already running, when there is no file name, when the file exists
@@ -50,6 +51,8 @@ class CVideoRecorder {
     // encoder is drained and the file finished. Waits at most kStopWaitMs.
     void Stop();
     bool IsRunning() const { return session_ != nullptr; }
+    // The running recording's size; 0 x 0 when not running.
+    Size RecordingSize() const;
 
     // Hands one displayed picture (32-bit B, G, R, A; rows top-down, stride
     // 4 x width) to the encoder. A picture whose recording size is not the
@@ -63,6 +66,7 @@ class CVideoRecorder {
                               int* width, int* height);
 
   private:
+    mutable std::mutex nameLock_;  // guards fileName_ (the record commands and the video thread)
     std::string fileName_;
     std::shared_ptr<RecorderSession> session_;  // shared with the encoder thread
     std::thread encoder_;

@@ -57,6 +57,10 @@ struct SizeCase {
     int recordedWidth, recordedHeight;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
+
 class RecordingSize : public VideoRecorderTest, public testing::WithParamInterface<SizeCase> {};
 
 // A one-second recording plays: H.264 in MP4 at the recording size, time
