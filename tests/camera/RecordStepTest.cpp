@@ -14,6 +14,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 // The video thread's side of a recording as the live window drives
 // it: the keys change the flag, every displayed picture runs RecordStep.
@@ -38,13 +39,26 @@ class LiveRecording : public testing::Test {
     // `count` displayed pictures at about 30 per second; false when a step
     // cleared the flag.
     bool Pictures(int count, int width = 640, int height = 480) {
+        std::vector<std::vector<uint8_t>> pictures;
+        for (int i = 0; i < 4; ++i) {
+            pictures.push_back(MovingPicture(width, height, i * 8));
+        }
         bool goesOn = true;
         for (int i = 0; i < count; ++i) {
-            const auto picture = MovingPicture(width, height, frame_++);
+            const auto& picture = pictures[i % pictures.size()];
+            const bool wasRunning = recorder_.IsRunning();
             goesOn = RecordStep(recorder_, recording_, picture.data(), width, height) && goesOn;
+            if (!wasRunning && recorder_.IsRunning()) {
+                startedAt_ = Clock::now();
+            }
             std::this_thread::sleep_for(33ms);
         }
         return goesOn;
+    }
+
+    // Seconds since the recorder took its first picture.
+    double SinceStart() const {
+        return std::chrono::duration<double>(Clock::now() - startedAt_).count();
     }
 
     std::vector<std::string> Files() const {
@@ -65,7 +79,7 @@ class LiveRecording : public testing::Test {
     CVideoRecorder recorder_;
     std::atomic<int> recording_{0};
     int presses_ = 0;
-    int frame_ = 0;
+    Clock::time_point startedAt_;
 };
 
 // Record, record: the first press names the file, the second stops it; the
@@ -76,9 +90,10 @@ TEST_F(LiveRecording, RecordKeyTwiceRecordsOneFile) {
     EXPECT_TRUE(recorder_.IsRunning());
     RecordKey();
     EXPECT_TRUE(Pictures(1));
+    const double recorded = SinceStart();
     EXPECT_FALSE(recorder_.IsRunning());
     EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
-    EXPECT_NEAR(Duration(1), 0.5, 0.2);
+    EXPECT_NEAR(Duration(1), recorded, 0.25);
 }
 
 // Record, picture: the picture key ends the recording at the next picture.
@@ -102,8 +117,9 @@ TEST_F(LiveRecording, LeavingAndComingBackContinuesTheFile) {
     EXPECT_TRUE(Pictures(10));
     RecordKey();
     EXPECT_TRUE(Pictures(1));
+    const double recorded = SinceStart();
     EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
-    EXPECT_NEAR(Duration(1), 1.3, 0.25);
+    EXPECT_NEAR(Duration(1), recorded, 0.25);
 }
 
 // A start that fails clears the flag, so the screen shows no recording.

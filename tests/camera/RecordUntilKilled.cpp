@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "camera/VideoRecorder.h"
 #include "tests/camera/Pictures.h"
@@ -21,9 +22,12 @@ int main(int argc, char** argv) {
     if (!recorder.SetFileName(argv[1]) || !recorder.Start(size.width, size.height)) {
         return 1;
     }
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(MovingPicture(width, height, i * 8));
+    }
     for (int i = 0;; ++i) {
-        const auto picture = MovingPicture(width, height, i);
-        recorder.PutFrame(picture.data(), width, height);
+        recorder.PutFrame(pictures[i % pictures.size()].data(), width, height);
         std::this_thread::sleep_for(std::chrono::milliseconds(33));
     }
 }
