@@ -24,7 +24,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#ifdef HAVE_OPENCV
+#ifdef ORVEX_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
 #endif
 
@@ -103,7 +103,7 @@ void BM_Peer_Swscale(benchmark::State& state) {
     sws_freeContext(sws);
 }
 
-#ifdef HAVE_OPENCV
+#ifdef ORVEX_HAVE_OPENCV
 // OpenCV: resize in BGRA when needed, then BGRA to I420.
 void BM_Peer_OpenCV(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
@@ -223,7 +223,7 @@ void BM_Peer_BareX264(benchmark::State& state) {
 BENCHMARK(BM_PutFrame)->Args({1280, 720})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_Memcpy)->Args({1280, 720})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_Swscale)->Args({1280, 720})->Args({1280, 960})->Unit(benchmark::kMillisecond);
-#ifdef HAVE_OPENCV
+#ifdef ORVEX_HAVE_OPENCV
 BENCHMARK(BM_Peer_OpenCV)->Args({1280, 720})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_EncodePicture)
