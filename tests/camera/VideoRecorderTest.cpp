@@ -31,7 +31,7 @@ class VideoRecorderTest : public testing::Test {
 
     // Feeds moving pictures at about 30 per second for `duration`, then `last`
     // (when given) right before stopping. Returns the seconds between the
-    // end of Start and the end of Stop.
+    // end of Start and the call of Stop.
     static double Record(CVideoRecorder& recorder, int width, int height,
                          std::chrono::milliseconds duration,
                          const std::vector<uint8_t>* last = nullptr) {
@@ -50,8 +50,9 @@ class VideoRecorderTest : public testing::Test {
         if (last) {
             EXPECT_TRUE(recorder.PutFrame(last->data(), width, height));
         }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         recorder.Stop();
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return seconds;
     }
 
     std::string folder_;
