@@ -14,7 +14,7 @@
 std::array<QString, 2> FormatClockLines(std::time_t now);
 
 class CInfoShow : public QWidget {
-public:
+  public:
     explicit CInfoShow(QWidget* parent);
 
     void SetColours(QColor text, QColor background);
@@ -28,11 +28,11 @@ public:
     bool ClockRunning() const { return clock_.isActive(); }
     const QString& Line(int i) const { return lines_[static_cast<std::size_t>(i)]; }
 
-protected:
+  protected:
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     static constexpr int kClockIntervalMs = 1000;
 
     std::array<QString, 2> lines_;  // date, time; kept while hidden

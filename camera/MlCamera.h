@@ -31,7 +31,7 @@ enum MlDeviceValue : int {
 };
 
 class MlCamera {
-public:
+  public:
     // Loads `libraryPath`; on any failure the object stays usable and absent.
     explicit MlCamera(const std::string& libraryPath);
     ~MlCamera();
@@ -47,7 +47,7 @@ public:
     int SendGetDeviceValue(const std::string& address, int valueId) const;
     void SendSetDeviceValue(const std::string& address, int valueId, int value) const;
 
-private:
+  private:
     void* handle_ = nullptr;
     ML_StartPreviewFn startPreview_ = nullptr;
     ML_GetVideoFrameFn getVideoFrame_ = nullptr;

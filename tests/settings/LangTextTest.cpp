@@ -45,8 +45,8 @@ TEST(LangText, SpotChecksEveryLanguage) {
 }
 
 TEST(LangText, IdentifierThirtyThreeIsEachLanguagesOwnName) {
-    const char* names[kLanguageCount] = {"English",  "简体中文", "繁體中文",     "Italiano",
-                                         "Español",  "Francais", "Русский язык", "Deutsch"};
+    const char* names[kLanguageCount] = {"English", "简体中文", "繁體中文",     "Italiano",
+                                         "Español", "Francais", "Русский язык", "Deutsch"};
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         EXPECT_EQ(GetLangText(lang, 33), QString::fromUtf8(names[lang]));
     }
