@@ -108,8 +108,8 @@ TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
     shared_.key = 1;
-    ASSERT_TRUE(WaitFor([&] { return FilesIn(Folder()).size() == 1; }));
-    EXPECT_EQ(window_->Notice().text, "Save");
+    ASSERT_TRUE(WaitFor([&] { return window_->Notice().text == "Save"; }));
+    ASSERT_EQ(FilesIn(Folder()).size(), 1u);
     const fs::path saved = FilesIn(Folder())[0];
     EXPECT_EQ(saved.extension(), ".jpg");
     QImageReader reader(QString::fromStdString(saved.string()));
