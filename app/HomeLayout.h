@@ -22,4 +22,6 @@ struct HomeLayout {
 HomeLayout ComputeHomeLayout(const QRect& client);
 
 // The page a tile opens: patients, preview, playback, settings.
-inline constexpr int HomeTilePage(int tile) { return tile + 1; }
+inline constexpr int HomeTilePage(int tile) {
+    return tile + 1;
+}

@@ -6,7 +6,7 @@
 #include <mutex>
 
 class DoneEvent {
-public:
+  public:
     void Signal() {
         std::lock_guard guard(lock_);
         done_ = true;
@@ -22,7 +22,7 @@ public:
         return changed_.wait_for(guard, timeout, [this] { return done_; });
     }
 
-private:
+  private:
     std::mutex lock_;  // guards done_
     std::condition_variable changed_;
     bool done_ = false;

@@ -8,7 +8,7 @@
 #include <mutex>
 
 class LiveDisplay {
-public:
+  public:
     // Copies a 32-bit B,G,R,A picture in as the displayed picture. False for a size
     // that is not positive or a picture that cannot be allocated.
     bool Publish(const std::uint8_t* bgra, int width, int height);
@@ -19,7 +19,7 @@ public:
     // Drops both pictures (the live view closed).
     void Clear();
 
-private:
+  private:
     mutable std::mutex lock_;  // guards picture_, spare_ and stored_
     QImage picture_;
     QImage spare_;  // the previous picture, reused for the next copy

@@ -17,7 +17,9 @@ QFont ArialPoints(int points) {
     return font;
 }
 
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const PixelRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
 void DrawStretched(QPainter& painter, const PixelRect& where, const QImage& image) {
     if (!image.isNull() && !where.IsEmpty()) {
@@ -28,7 +30,8 @@ void DrawStretched(QPainter& painter, const PixelRect& where, const QImage& imag
 QString LocalTimeText(std::time_t now, const char* format) {
     std::tm local{};
     char text[64];
-    if (localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, format, &local) == 0) {
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(text, sizeof text, format, &local) == 0) {
         return {};
     }
     return QString::fromLatin1(text);

@@ -8,7 +8,7 @@
 class FrameMailbox;
 
 class LiveSource {
-public:
+  public:
     virtual ~LiveSource() = default;
 
     // Called once by the video thread before its first pass.

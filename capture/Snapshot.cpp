@@ -14,16 +14,14 @@ bool WriteSnapshot(const QImage& picture, const std::string& path) {
         return false;
     }
     const PictureSize size = SnapshotSize(picture.width(), picture.height());
-    const QImage saved =
-        size.width == picture.width() && size.height == picture.height()
-            ? picture
-            : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
+    const QImage saved = size.width == picture.width() && size.height == picture.height()
+                             ? picture
+                             : picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const QByteArray format =
-        QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
+    const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
     QImageWriter writer(&buffer, format == "jpg" ? QByteArray("jpeg") : format);
     if (!writer.write(saved)) {
         return false;

@@ -21,15 +21,25 @@ std::unique_ptr<UsbLiveSource> UsbLiveSource::Open(CUVCCapture& capture, int ind
     return std::unique_ptr<UsbLiveSource>(new UsbLiveSource(capture, index));
 }
 
-UsbLiveSource::~UsbLiveSource() { capture_.ReleaseAll(); }
+UsbLiveSource::~UsbLiveSource() {
+    capture_.ReleaseAll();
+}
 
-void UsbLiveSource::StartGrabbing() { capture_.StartGrabbing(index_); }
+void UsbLiveSource::StartGrabbing() {
+    capture_.StartGrabbing(index_);
+}
 
-FrameMailbox* UsbLiveSource::Mailbox() { return capture_.Mailbox(index_); }
+FrameMailbox* UsbLiveSource::Mailbox() {
+    return capture_.Mailbox(index_);
+}
 
-int UsbLiveSource::ReadMode() { return capture_.ReadCameraMode(index_); }
+int UsbLiveSource::ReadMode() {
+    return capture_.ReadCameraMode(index_);
+}
 
-int UsbLiveSource::TakeKey() { return capture_.TakeCameraKey(index_); }
+int UsbLiveSource::TakeKey() {
+    return capture_.TakeCameraKey(index_);
+}
 
 void UsbLiveSource::SetColourParams(const ColourParams& params) {
     if (capture_.IsStreaming(index_)) {

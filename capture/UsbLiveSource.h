@@ -9,7 +9,7 @@
 class CUVCCapture;
 
 class UsbLiveSource : public LiveSource {
-public:
+  public:
     // Opens slot `index` with `format` (code 0 keeps the device's own): releases a
     // running graph, binds, builds and allocates. Null when any step fails.
     static std::unique_ptr<UsbLiveSource> Open(CUVCCapture& capture, int index,
@@ -25,7 +25,7 @@ public:
 
     int Index() const { return index_; }
 
-private:
+  private:
     UsbLiveSource(CUVCCapture& capture, int index) : capture_(capture), index_(index) {}
 
     CUVCCapture& capture_;

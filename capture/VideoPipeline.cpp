@@ -13,7 +13,8 @@ bool VideoPipeline::Prepare(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) {
         return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (bytes > capacity_) {
         bufferA_.reset(new (std::nothrow) std::uint8_t[bytes]);
         bufferB_.reset(new (std::nothrow) std::uint8_t[bytes]);

@@ -11,7 +11,7 @@ struct FrameSlot;
 struct LiveValues;
 
 class VideoPipeline {
-public:
+  public:
     // Makes the work buffers fit width × height. False when they cannot be had.
     bool Prepare(std::int32_t width, std::int32_t height);
 
@@ -27,7 +27,7 @@ public:
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }
 
-private:
+  private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::size_t capacity_ = 0;

@@ -29,7 +29,9 @@ CVideoWnd::CVideoWnd(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CVideoWnd::~CVideoWnd() { CloseVideo(); }
+CVideoWnd::~CVideoWnd() {
+    CloseVideo();
+}
 
 bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     std::printf("OpenVideo\n");
@@ -94,7 +96,9 @@ void CVideoWnd::CloseVideo() {
     update();
 }
 
-void CVideoWnd::RestartPanelTimer() { panelTimer_.start(kPanelTimeoutMs, this); }
+void CVideoWnd::RestartPanelTimer() {
+    panelTimer_.start(kPanelTimeoutMs, this);
+}
 
 void CVideoWnd::ShowNotice(int kind, int value, int duration) {
     notices_.Show(kind, value, duration, values_);
@@ -112,7 +116,8 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
 
 void CVideoWnd::RequestRepaint() {
     if (!repaintPending_.exchange(true)) {
-        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
     }
 }
 

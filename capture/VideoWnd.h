@@ -28,7 +28,7 @@ struct LiveProfile {
 };
 
 class CVideoWnd : public QWidget {
-public:
+  public:
     // Opens the source the profile chooses (for the USB camera after the device
     // choice); null when it cannot be opened.
     using SourceOpener = std::function<std::unique_ptr<LiveSource>(const LiveProfile&)>;
@@ -64,12 +64,12 @@ public:
     NoticeView Notice() const { return notices_.View(); }
     bool ThreadRunning() const { return running_.load(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool StartVideoThread();
     void Video_Thread();
     void HandleModeAndKey(int& lastMode);

@@ -12,7 +12,7 @@
 #include "capture/LiveSource.h"
 
 class TestPatternSource : public LiveSource {
-public:
+  public:
     struct Shared {
         std::atomic<int> width{320};
         std::atomic<int> height{240};
@@ -43,7 +43,7 @@ public:
         shared_.gainR = params.gainR;
     }
 
-private:
+  private:
     void Produce() {
         std::vector<std::uint8_t> bgr;
         int phase = 0;

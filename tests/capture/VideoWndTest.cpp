@@ -9,9 +9,9 @@
 #include <fstream>
 #include <functional>
 
+#include "TestPatternSource.h"
 #include "camera/MediaPaths.h"
 #include "capture/Snapshot.h"
-#include "TestPatternSource.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 }
 
 class VideoWndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         App();
         program_ = fs::temp_directory_path() /
