@@ -16,7 +16,7 @@ TEST(HomeLayout, FullHdTilesAndLabels) {
 
 TEST(HomeLayout, NarrowClientKeepsHundredPixelTiles) {
     const HomeLayout l = ComputeHomeLayout(QRect(0, 0, 800, 600));
-    EXPECT_EQ(l.tiles[0].tile, QRect(25, 200, 100, 100));
+    EXPECT_EQ(l.tiles[0].tile, QRect(125, 200, 100, 100));
     EXPECT_EQ(l.tiles[1].tile.left() - l.tiles[0].tile.right() - 1, 50);
     EXPECT_EQ(l.labelPoints, 8);
 }
