@@ -21,4 +21,8 @@ class LiveSource {
     virtual int TakeKey() = 0;
     // Mirror, flip and colour gains for the source's converter.
     virtual void SetColourParams(const ColourParams& params) = 0;
+    // The picture size fixed when the source opened; 0 × 0 when the size only
+    // comes with the pictures.
+    virtual int OpenedWidth() const { return 0; }
+    virtual int OpenedHeight() const { return 0; }
 };

@@ -46,3 +46,13 @@ void UsbLiveSource::SetColourParams(const ColourParams& params) {
         capture_.SetColourParams(index_, params);
     }
 }
+
+int UsbLiveSource::OpenedWidth() const {
+    const DeviceSlot* slot = capture_.Slot(index_);
+    return slot != nullptr ? slot->width : 0;
+}
+
+int UsbLiveSource::OpenedHeight() const {
+    const DeviceSlot* slot = capture_.Slot(index_);
+    return slot != nullptr ? slot->height : 0;
+}

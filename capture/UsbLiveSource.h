@@ -22,6 +22,8 @@ class UsbLiveSource : public LiveSource {
     int ReadMode() override;
     int TakeKey() override;
     void SetColourParams(const ColourParams& params) override;
+    int OpenedWidth() const override;
+    int OpenedHeight() const override;
 
     int Index() const { return index_; }
 

@@ -23,6 +23,11 @@ class VideoPipeline {
     // The remaining steps with the values in force; returns the displayed picture,
     // 32-bit B,G,R,A, width × height, valid until the next call.
     const std::uint8_t* Finish(const LiveValues& values);
+    // The work buffer that does not hold `picture` (a result of Finish), free
+    // for one more step until the next TakePicture.
+    std::uint8_t* OtherBuffer(const std::uint8_t* picture) {
+        return picture == bufferA_.get() ? bufferB_.get() : bufferA_.get();
+    }
 
     std::int32_t Width() const { return width_; }
     std::int32_t Height() const { return height_; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "camera/MediaPaths.h"
+#include "camera/RecordStep.h"
 #include "capture/FrameMailbox.h"
 #include "capture/LivePainter.h"
 #include "capture/NewestPicture.h"
@@ -46,6 +47,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     UpdateIPC(profile);
     if (profile.wifi == 0) {
         reloadRequest_ = true;
+        dewarper_.BuildDewarpMap(source_->OpenedWidth(), source_->OpenedHeight());
     }
     paintReady_ = true;
     return StartVideoThread();
@@ -158,17 +160,14 @@ void CVideoWnd::HandleModeAndKey(int& lastMode) {
             ShowNotice(kNoticeSave, 0, 5);
         }
     } else if (key == kRecordKey) {
-        values_.recording.fetch_xor(1);
-        ShowNotice(kNoticeRecording, 1, 3);
+        ToggleRecording(MakeMediaFileName(false, runPatient_));
     }
 }
 
-void CVideoWnd::RecordStep() {
-    // No recorder can start yet: a wanted recording is dropped at once and its mark
-    // removed, so the screen never claims a recording that is not being written.
-    if (values_.recording.exchange(0) != 0) {
-        ShowNotice(kNoticeRecording, 1, 1);
-    }
+void CVideoWnd::ToggleRecording(const std::string& fileName) {
+    recorder_.SetFileName(fileName);
+    values_.recording.fetch_xor(1);
+    ShowNotice(kNoticeRecording, 1, 3);
 }
 
 void CVideoWnd::ApplyWhiteBalance(const FrameSlot& slot) {
@@ -226,10 +225,18 @@ void CVideoWnd::Video_Thread() {
         pipeline_.TakePicture(*slot, values_.brightness);
         mailbox->ReleaseAfterRead(*slot);
         const std::uint8_t* picture = pipeline_.Finish(values_);
+        std::uint8_t* dewarped = pipeline_.OtherBuffer(picture);
+        if (dewarper_.Apply(picture, dewarped, pipeline_.Width(), pipeline_.Height())) {
+            picture = dewarped;
+        }
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        RecordStep();
+        // A recording that cannot start or go on clears the flag; its mark goes too.
+        if (!RecordStep(recorder_, values_.recording, picture, pipeline_.Width(),
+                        pipeline_.Height())) {
+            ShowNotice(kNoticeRecording, 1, 1);
+        }
     }
     done_.Signal();
 }

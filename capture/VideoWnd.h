@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "camera/VideoRecorder.h"
+#include "capture/Dewarper.h"
 #include "capture/DoneEvent.h"
 #include "capture/LiveDisplay.h"
 #include "capture/LiveSource.h"
@@ -56,6 +58,11 @@ class CVideoWnd : public QWidget {
     void ToggleChildMode() { values_.ToggleChildMode(); }
     void RequestWhiteBalance() { values_.RequestWhiteBalance(); }
     bool SaveSnapshot(const std::string& fileName);
+    // The record command: the name is the file of a recording that starts now;
+    // the video thread starts or ends it on its next pass.
+    void ToggleRecording(const std::string& fileName);
+    void ToggleDewarp() { dewarper_.ToggleDewarp(); }
+    bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
     void RestartPanelTimer();
 
@@ -73,7 +80,6 @@ class CVideoWnd : public QWidget {
     bool StartVideoThread();
     void Video_Thread();
     void HandleModeAndKey(int& lastMode);
-    void RecordStep();
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
@@ -90,6 +96,11 @@ class CVideoWnd : public QWidget {
     NoticeBoard notices_;
     LiveDisplay display_;
     VideoPipeline pipeline_;  // used by the video thread only
+    Dewarper dewarper_;       // map built on the interface thread, applied by the video thread
+    // Lives as long as the window, so a recording goes on while the live page is
+    // left and the same file continues when it opens again; destroying the window
+    // finishes the file.
+    CVideoRecorder recorder_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> reloadRequest_{true};

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 0;
-    static QApplication app(argc, nullptr);
-    return app;
-}
-
 // Runs the event loop until `done` holds or five seconds pass.
 bool WaitFor(const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -49,7 +43,6 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 class VideoWndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
         program_ = fs::temp_directory_path() /
                    ("orvex-live-" + std::to_string(getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -117,13 +110,45 @@ TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
     EXPECT_EQ(reader.size(), QSize(320, 240));
 }
 
-TEST_F(VideoWndTest, RecordKeyWithoutRecorderLeavesNoRecordingMark) {
+// The camera's record key starts a recording of the displayed picture into the
+// patient's folder and a second press finishes it; the picture key during a
+// recording ends it and takes no picture.
+TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
-    shared_.key = 2;
-    ASSERT_TRUE(WaitFor([&] { return shared_.key == 0; }));
-    ASSERT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
-    EXPECT_FALSE(window_->Notice().visible);
+    const fs::path folder = program_ / "patientdata" / "default";
+    const auto pressAndRecord = [&](int stopKey) {
+        const std::size_t before = FilesIn(folder).size();
+        shared_.key = 2;
+        EXPECT_TRUE(WaitFor([&] { return FilesIn(folder).size() == before + 1; }));
+        EXPECT_EQ(window_->Values().recording, 1);
+        EXPECT_TRUE(window_->Notice().visible);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        shared_.key = stopKey;
+        EXPECT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
+    };
+    pressAndRecord(2);
+    ASSERT_EQ(FilesIn(folder).size(), 1u);
+    const fs::path first = FilesIn(folder)[0];
+    EXPECT_EQ(first.extension(), ".mp4");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a new second, a new name
+    pressAndRecord(1);
+    const auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 2u) << "the picture key must not take a picture while recording";
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(file.extension(), ".mp4");
+        std::unique_ptr<uint8_t[]> pixels;
+        int width = 0;
+        int height = 0;
+        // The file is finished once the recorder has stopped: its first picture reads back.
+        EXPECT_TRUE(WaitFor([&] {
+            return CVideoRecorder::ReadFirstFrame(file.string(), &pixels, &width, &height) == 1;
+        }));
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+    }
 }
 
 TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {
