@@ -1,5 +1,5 @@
 # make run    installs what is missing, builds and starts ORVEX
-# make test   installs what is missing, builds and runs every test (plain and sanitizer builds)
+# make test   installs what is missing, builds and runs every test (plain, ASan+UBSan, TSan for threaded cases)
 # make bench  also installs the benchmark peers and runs the benchmarks
 
 JOBS ?= $(shell nproc)
@@ -30,10 +30,10 @@ test-asan: deps
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target thread_tests
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j $(JOBS) --output-on-failure -L threads
 
-test: test-plain test-asan
+test: test-plain test-asan test-tsan
 
 bench:
 	@scripts/install-deps --bench

@@ -22,21 +22,29 @@ function(orvex_library name)
   orvex_warnings(${name})
 endfunction()
 
-# orvex_test(name SOURCES ... LIBS ...): one GoogleTest program, its cases run by CTest.
-# Widget tests run on the offscreen platform; every test finds the build's program folder.
+# orvex_test(name [QT] SOURCES ... LIBS ...): one GoogleTest program, its cases run by CTest.
+# QT: main() makes a QApplication first (widget tests). Widget tests run on the
+# offscreen platform; every test finds the build's program folder.
 function(orvex_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} orvex_qtest_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ORVEX_PROGRAM_DIR="${ORVEX_DIR}"
     ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvex_warnings(${name})
+  if("threads" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ORVEX_THREAD_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")

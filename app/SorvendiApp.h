@@ -1,0 +1,11 @@
+#pragma once
+// Process entry and exit: refuses a second copy, runs the main window until
+// it closes.
+
+class QApplication;
+
+class CSorvendiApp {
+  public:
+    // Returns the process exit code.
+    int Run(QApplication& app);
+};

@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "app/SorvendiApp.h"
+#include "camera/MediaPaths.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ORVEX"));
+    SetAppFolder(QCoreApplication::applicationDirPath().toStdString());
+    CSorvendiApp orvex;
+    return orvex.Run(app);
+}

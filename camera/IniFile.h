@@ -1,0 +1,52 @@
+#pragma once
+// A small reader and writer of INI files with the rules of the classic profile
+// functions: "[Section]" headers, "key=value" lines, names compared without
+// regard to case, the first matching section and key win, values read up to
+// 259 characters. Writing changes only the lines it must; every other line
+// (comments, foreign sections, unknown keys) is kept byte for byte.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IniFile {
+  public:
+    static constexpr size_t kMaxValueChars = 259;
+
+    // Reads the file; a missing or unreadable file gives an empty one.
+    static IniFile Load(const std::string& path);
+    static IniFile Parse(std::string_view text);
+
+    // The value, trimmed and cut to kMaxValueChars characters; nullopt when the
+    // section or key is missing.
+    std::optional<std::string> GetString(std::string_view section, std::string_view key) const;
+    // Missing key: defaultValue. A value that does not start with a number: 0.
+    int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+
+    // Replaces the key's value in place, or adds the key at the end of its
+    // section, or adds the section at the end of the file. A line break in the
+    // value ends it, so a value can never add lines of its own.
+    void SetString(std::string_view section, std::string_view key, std::string_view value);
+    void SetInt(std::string_view section, std::string_view key, int value);
+
+    std::string Text() const;
+    // Writes the whole file atomically (temporary file, then rename).
+    bool Save(const std::string& path) const;
+
+  private:
+    struct Line {
+        std::string text;    // without its line ending
+        std::string ending;  // "\n", "\r\n" or "" for a last line without one
+    };
+    struct Range {
+        size_t header;  // index of the section line
+        size_t end;     // one past the last line of the section
+    };
+
+    std::optional<Range> FindSection(std::string_view section) const;
+    std::optional<size_t> FindKey(const Range& range, std::string_view key) const;
+    std::string NewLineEnding() const;
+
+    std::vector<Line> lines_;
+};

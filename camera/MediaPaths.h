@@ -1,0 +1,34 @@
+#pragma once
+// The media tree beside the program: the program folder, the media root
+// "patientdata" with one folder per patient, and names of new media files.
+// Paths are UTF-8 with '/' separators. No Qt here.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// The folder of the running program, without a trailing separator. Found from
+// /proc/self/exe unless set at start-up (tests set a temporary program folder).
+std::string GetAppFolder();
+void SetAppFolder(const std::string& folder);
+
+// The media root: the program folder followed by "/patientdata".
+std::string GetPatientDataFolder();
+
+// A patient name becomes exactly one folder inside the media root. Refused:
+// empty, ".", "..", and any name holding '/', a NUL or a control character.
+bool IsValidPatientName(std::string_view name);
+
+// The patient's folder inside the media root; empty for a refused name.
+std::string PatientFolder(std::string_view name);
+
+// The full path of a new picture (".jpg") or recording (".mp4") for the patient:
+// "VX" + local time "%Y%m%d%H%M%S" + extension. A name that already exists gets
+// "_1", "_2", … before the extension so that nothing is replaced. Empty for a
+// refused name. Creates nothing.
+std::string MakeMediaFileName(bool picture, std::string_view patient,
+                              std::time_t now = std::time(nullptr));
+
+// Creates the folder (one level; the parent must exist) if it is not an
+// existing directory. Returns whether a folder was created.
+bool EnsurePatientFolder(const std::string& folder);

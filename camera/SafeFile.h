@@ -1,0 +1,13 @@
+#pragma once
+// Writing files the user cares about so that a crash or power cut never leaves
+// half a file: the bytes go to a temporary file in the same folder, are synced,
+// and only then take the final name.
+
+#include <string>
+#include <string_view>
+
+// Writes `bytes` to `path`. With replaceExisting the new file is renamed over an
+// old one; without it the file takes the name only if no file of that name
+// exists (an existing file is never replaced, and false is returned). The
+// temporary file is removed on every failure.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting);

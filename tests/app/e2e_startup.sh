@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# ORVEX under Xvfb: the window opens maximised and titled ORVEX, the default
+# patient folder appears, a second copy is refused with its message and ends,
+# Escape closes nothing, and closing the window ends the program.
+# Usage: e2e_startup.sh PROGRAM_FOLDER XCLOSE
+set -euo pipefail
+program_folder=$1
+xclose=$2
+work=$(mktemp -d)
+shots=${ORVEX_SHOTS:-$work}
+display=:$((90 + RANDOM % 500))
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A private program folder: the program, its pictures, an empty media root.
+cp -r "$program_folder" "$work/ORVEX"
+rm -rf "$work/ORVEX/patientdata" "$work/ORVEX/syscfg.ini"
+mkdir "$work/ORVEX/patientdata"
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+pids+=($!)
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$work/ORVEX/ORVEX" &
+first=$!
+pids+=($first)
+window=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$first" --name '^ORVEX$' | head -1)
+[ -n "$window" ] || fail "no ORVEX window"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 1900 ] && [ "$HEIGHT" -ge 1000 ] || fail "window not maximised: ${WIDTH}x${HEIGHT}"
+for _ in $(seq 50); do [ -d "$work/ORVEX/patientdata/default" ] && break; sleep 0.1; done
+[ -d "$work/ORVEX/patientdata/default" ] || fail "patientdata/default not created"
+import -window root "$shots/startup.png"
+
+# A second copy shows its message and ends after OK; the first runs on.
+"$work/ORVEX/ORVEX" &
+second=$!
+pids+=($second)
+box=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$second" --name '^ORVEX$' | head -1)
+[ -n "$box" ] || fail "second copy showed no message"
+import -window root "$shots/second-copy.png"
+sleep 0.3
+for _ in $(seq 10); do
+  kill -0 "$second" 2>/dev/null || break
+  xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key Return
+  sleep 0.5
+done
+kill -0 "$second" 2>/dev/null && fail "second copy still running after OK"
+wait "$second" || true
+kill -0 "$first" 2>/dev/null || fail "first copy ended"
+
+# Escape reaches no window: the main window stays.
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+sleep 0.5
+kill -0 "$first" 2>/dev/null || fail "Escape ended the program"
+xdotool search --all --onlyvisible --pid "$first" --name '^ORVEX$' >/dev/null || fail "Escape closed the window"
+
+# Closing the window ends the program in order, with exit code 0.
+"$xclose" "$window"
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "program did not end after close"
+wait "$first" || fail "program ended with an error"
+echo "1 passed, 0 failed"
