@@ -13,9 +13,9 @@ constexpr QSize kPageSize(1520, 880);
 constexpr int kStripWidth = 240;
 
 // "Quick guide" and the five page titles in the eight interface languages.
-const char* const kGuideWord[kLanguages] = {
-    "Quick Guide", "快速指南", "快速指南", "Guida rapida",
-    "Guía rápida", "Guide rapide", "Краткое руководство", "Kurzanleitung"};
+const char* const kGuideWord[kLanguages] = {"Quick Guide",         "快速指南",     "快速指南",
+                                            "Guida rapida",        "Guía rápida",  "Guide rapide",
+                                            "Краткое руководство", "Kurzanleitung"};
 const char* const kTitles[kLanguages][kPages] = {
     {"Live view", "Playback", "Drawing", "Patients", "Settings"},
     {"实时预览", "回放", "绘图", "患者", "设置"},
@@ -28,7 +28,7 @@ const char* const kTitles[kLanguages][kPages] = {
 };
 
 class Sketch {
-public:
+  public:
     Sketch(QPainter& painter, const std::map<QString, QImage>& pictures)
         : painter_(painter), pictures_(pictures) {}
 
@@ -84,7 +84,7 @@ void Playback(Sketch& sketch, const QRectF& screen) {
     const double cx = strip.center().x();
     sketch.Put(QStringLiteral("PB_UP_N.png"), QRectF(cx - 70, strip.top() + 16, 140, 56));
     for (int i = 0; i < 3; ++i) {
-        const QRectF thumb(cx - 104, strip.top() + 90 + i * 130, 208, 117);
+        const QRectF thumb(cx - 83, strip.top() + 84 + i * 104, 166, 94);
         scenes::PaintScopeView(sketch.painter_, thumb, i != 1);
         if (i == 1) {
             sketch.Put(QStringLiteral("VIDEO_LOG_N.png"),
@@ -113,11 +113,13 @@ void Drawing(Sketch& sketch, const QRectF& screen) {
     mark.cubicTo(viewer.center() + QPointF(40, -140), viewer.center() + QPointF(120, -40),
                  viewer.center() + QPointF(60, 20));
     sketch.painter_.setRenderHint(QPainter::Antialiasing);
-    sketch.painter_.strokePath(mark, QPen(QColor(0x0A, 0xFA, 0x04), 6, Qt::SolidLine, Qt::RoundCap));
+    sketch.painter_.strokePath(mark,
+                               QPen(QColor(0x0A, 0xFA, 0x04), 6, Qt::SolidLine, Qt::RoundCap));
     sketch.painter_.fillRect(strip, Qt::black);
     const double x = strip.left() + 10;
     sketch.Put(QStringLiteral("DR_PEN_N.png"), QRectF(x, strip.top() + 10, 220, 80));
-    sketch.Put(QStringLiteral("DRAW_BAR.png"), QRectF(x, strip.top() + 94, 220, 340));
+    // The picker at 72 %, so that it clears the lower buttons on this shorter screen.
+    sketch.Put(QStringLiteral("DRAW_BAR.png"), QRectF(x + 31, strip.top() + 100, 158, 245));
     const double bottom = strip.bottom();
     sketch.Put(QStringLiteral("DR_OBS_N.png"), QRectF(x, bottom - 300, 100, 80));
     sketch.Put(QStringLiteral("DR_UD_N.png"), QRectF(x + 120, bottom - 300, 100, 80));
@@ -149,7 +151,8 @@ void Patients(Sketch& sketch, const QRectF& screen) {
         painter.fillRect(QRectF(list.left() + 20, y, row == 0 ? 260 : 160 + 30 * (row % 3), 16),
                          QColor(0x15, 0x20, 0x2B, 150));
     }
-    sketch.Put(QStringLiteral("USR_DET.png"), QRectF(list.right() + 40, list.bottom() - 180, 80, 80));
+    sketch.Put(QStringLiteral("USR_DET.png"),
+               QRectF(list.right() + 40, list.bottom() - 180, 80, 80));
     sketch.Put(QStringLiteral("USR_RETURN.png"),
                QRectF(list.right() + 40, list.bottom() - 80, 80, 80));
 }
@@ -159,8 +162,8 @@ void Settings(Sketch& sketch, const QRectF& screen) {
     painter.fillRect(screen, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
     const int options[5] = {1, 3, 2, 2, 2};
-    const bool marked[5][3] = {{false}, {true, false, false}, {true, false}, {false, true},
-                               {false, true}};
+    const bool marked[5][3] = {
+        {false}, {true, false, false}, {true, false}, {false, true}, {false, true}};
     const double cell = 240;
     const double rowHeight = 60;
     const double x0 = screen.left() + (screen.width() - 3 * cell - 80) / 2 - 50;

@@ -28,11 +28,11 @@ struct TwoLookButton {
 // a 240-pixel strip), drawing panel (placed 100 x 80, the pen 220 x 80) and the
 // live panel's hidden edge button.
 const TwoLookButton kTwoLookButtons[] = {
-    {"PB_UP", "up", {140, 56}, false},       {"PB_DN", "down", {140, 56}, false},
-    {"PB_EDIT", "pencil", {90, 72}, false},  {"PB_DET", "trash", {90, 72}, true},
-    {"PB_LS", "choose", {90, 72}, false},    {"PB_RT", "exit", {90, 72}, false},
-    {"DR_PEN", "pen", {220, 80}, false},     {"DR_OBS", "lens", {100, 80}, false},
-    {"DR_UD", "undo", {100, 80}, false},     {"DR_SV", "save", {100, 80}, false},
+    {"PB_UP", "up", {140, 56}, false},         {"PB_DN", "down", {140, 56}, false},
+    {"PB_EDIT", "pencil", {90, 72}, false},    {"PB_DET", "trash", {90, 72}, true},
+    {"PB_LS", "choose", {90, 72}, false},      {"PB_RT", "exit", {90, 72}, false},
+    {"DR_PEN", "pen", {220, 80}, false},       {"DR_OBS", "lens", {100, 80}, false},
+    {"DR_UD", "undo", {100, 80}, false},       {"DR_SV", "save", {100, 80}, false},
     {"CT_ZOUT", "zoom_out", {100, 80}, false}, {"CT_ZIN", "zoom_in", {100, 80}, false},
     {"CT_EE", "edge", {100, 80}, false},
 };
@@ -59,14 +59,15 @@ struct PlateIcon {
     bool red;
 };
 const PlateIcon kPlateIcons[] = {
-    {"CT_Home_Flag.png", "home", false},     {"CT_ZOut_Flage.png", "zoom_out", false},
-    {"CT_ZIn_Flage.png", "zoom_in", false},  {"CT_LR_Flag.png", "bright_down", false},
-    {"CT_LA_Flag.png", "bright_up", false},  {"CT_Rec_Flag.png", "record", true},
-    {"CT_Snap_Flag.png", "snap", false},     {"CT_Play_Flag.png", "playback", false},
-    {"mode_child.png", "child", false},      {"mode_adult.png", "adult", false},
+    {"CT_Home_Flag.png", "home", false},    {"CT_ZOut_Flage.png", "zoom_out", false},
+    {"CT_ZIn_Flage.png", "zoom_in", false}, {"CT_LR_Flag.png", "bright_down", false},
+    {"CT_LA_Flag.png", "bright_up", false}, {"CT_Rec_Flag.png", "record", true},
+    {"CT_Snap_Flag.png", "snap", false},    {"CT_Play_Flag.png", "playback", false},
+    {"mode_child.png", "child", false},     {"mode_adult.png", "adult", false},
 };
 
-const char* const kDualScreenNames[6] = {"DS_S1", "DS_S2", "DS_1B2", "DS_2B1", "DS_1IN2", "DS_2IN1"};
+const char* const kDualScreenNames[6] = {"DS_S1",  "DS_S2",   "DS_1B2",
+                                         "DS_2B1", "DS_1IN2", "DS_2IN1"};
 
 Pictures MakeAll() {
     Pictures made;
@@ -74,16 +75,17 @@ Pictures MakeAll() {
         const QString role = QString::fromLatin1(b.role);
         made[role + QStringLiteral("_N.png")] =
             kit::ButtonFace(b.size, QString::fromLatin1(b.glyph), kit::NormalFace());
-        made[role + QStringLiteral("_F.png")] = kit::ButtonFace(
-            b.size, QString::fromLatin1(b.glyph),
-            b.danger ? kit::DangerPressedFace() : kit::PressedFace());
+        made[role + QStringLiteral("_F.png")] =
+            kit::ButtonFace(b.size, QString::fromLatin1(b.glyph),
+                            b.danger ? kit::DangerPressedFace() : kit::PressedFace());
     }
     for (const OneLookButton& b : kOneLookButtons) {
         kit::FaceStyle style = kit::NormalFace();
         if (b.danger) {
             style.glyph = kit::kDangerSoft;
         }
-        made[QString::fromLatin1(b.name)] = kit::ButtonFace(b.size, QString::fromLatin1(b.glyph), style);
+        made[QString::fromLatin1(b.name)] =
+            kit::ButtonFace(b.size, QString::fromLatin1(b.glyph), style);
     }
     for (const PlateIcon& icon : kPlateIcons) {
         made[QString::fromLatin1(icon.name)] =
@@ -110,7 +112,8 @@ Pictures MakeAll() {
 }
 
 bool Write(const QImage& image, const QString& path) {
-    if (image.isNull() || !image.save(path, nullptr, path.endsWith(QStringLiteral(".jpg")) ? 90 : -1)) {
+    if (image.isNull() ||
+        !image.save(path, nullptr, path.endsWith(QStringLiteral(".jpg")) ? 90 : -1)) {
         std::fprintf(stderr, "make_pictures: cannot write %s\n", qPrintable(path));
         return false;
     }

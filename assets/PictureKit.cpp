@@ -67,19 +67,24 @@ QImage ButtonFace(QSize size, const QString& glyph, const FaceStyle& style, doub
 }
 
 void PaintMark(QPainter& painter, QPointF centre, double radius) {
+    // The view down a speculum: a green ring, the pale drum inside it and the
+    // light reflex on the drum.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kAccent, radius * 0.22, Qt::SolidLine, Qt::RoundCap));
-    // The ring opens at the lower right where the speculum enters.
-    const QRectF ring(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    painter.drawArc(ring, -10 * 16, 290 * 16);
-    painter.setPen(QPen(Qt::white, radius * 0.16, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(centre + QPointF(radius * 0.45, radius * 0.45),
-                     centre + QPointF(radius * 1.05, radius * 1.05));
+    painter.setPen(QPen(kAccent, radius * 0.22));
+    painter.drawEllipse(centre, radius, radius);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(centre, radius * 0.3, radius * 0.3);
+    painter.drawEllipse(centre + QPointF(-radius * 0.08, -radius * 0.08), radius * 0.5,
+                        radius * 0.5);
+    painter.setBrush(kAccent);
+    QPainterPath reflex;
+    reflex.moveTo(centre + QPointF(radius * 0.05, radius * 0.12));
+    reflex.lineTo(centre + QPointF(radius * 0.5, radius * 0.52));
+    reflex.lineTo(centre + QPointF(radius * 0.28, radius * 0.58));
+    reflex.closeSubpath();
+    painter.drawPath(reflex);
     painter.restore();
 }
 

@@ -49,7 +49,8 @@ void PaintScopeView(QPainter& painter, const QRectF& area, bool live) {
     painter.drawEllipse(centre, radius, radius);
     // The drum: a paler oval with its light reflex.
     painter.setBrush(live ? QColor(0xF3, 0xE2, 0xD6, 200) : QColor(0xE4, 0xE9, 0xEC, 200));
-    painter.drawEllipse(centre + QPointF(radius * 0.1, radius * 0.05), radius * 0.45, radius * 0.38);
+    painter.drawEllipse(centre + QPointF(radius * 0.1, radius * 0.05), radius * 0.45,
+                        radius * 0.38);
     painter.setBrush(QColor(255, 255, 255, 190));
     QPainterPath reflex;
     reflex.moveTo(centre + QPointF(radius * 0.15, radius * 0.1));
@@ -79,13 +80,14 @@ QImage Splash(QSize size) {
     painter.setFont(word);
     const QRectF wordBox(0, centre.y() + 170 * unit, size.width(), 160 * unit);
     painter.drawText(wordBox, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("ORVEX"));
-    painter.fillRect(QRectF(size.width() / 2.0 - 90 * unit, wordBox.top() + 168 * unit,
-                            180 * unit, 5 * unit),
-                     kit::kAccent);
+    painter.fillRect(
+        QRectF(size.width() / 2.0 - 90 * unit, wordBox.top() + 168 * unit, 180 * unit, 5 * unit),
+        kit::kAccent);
     painter.setPen(kit::kMuted);
     painter.setFont(kit::TextFont(static_cast<int>(38 * unit), false));
     painter.drawText(QRectF(0, wordBox.top() + 195 * unit, size.width(), 60 * unit),
-                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Ear · Nose · Throat imaging"));
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     QStringLiteral("Ear · Nose · Throat imaging"));
     return image;
 }
 
@@ -136,7 +138,7 @@ QImage ProgramIcon(int side) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
     painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.2, side * 0.2);
-    kit::PaintMark(painter, QPointF(side * 0.46, side * 0.46), side * 0.3);
+    kit::PaintMark(painter, QPointF(side * 0.5, side * 0.5), side * 0.32);
     return image;
 }
 
@@ -273,8 +275,8 @@ QImage DrawBar() {
         const double side = 6 + 5 * s;
         painter.setPen(QPen(kit::kInk, 1.5));
         painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(eraser.center().x() - side / 2, eraser.center().y() - side / 2,
-                                side, side));
+        painter.drawRect(
+            QRectF(eraser.center().x() - side / 2, eraser.center().y() - side / 2, side, side));
         const QRectF pen(x + 2.5, 290.5, 32, 32);
         PaintCell(painter, pen, kit::kPaper);
         const double thick = 2 + 2 * s;

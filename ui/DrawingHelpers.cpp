@@ -14,17 +14,21 @@ namespace {
 
 // The generic sans-serif family, resolved once and shared.
 const QString& GenericSansFamily() {
-    static const QString family = [] {
-        QFont probe;
-        probe.setStyleHint(QFont::SansSerif);
-        probe.setFamilies({});
-        return QFontInfo(probe).family();
-    }();
+    static const QString family = QFontInfo(QFont(QStringLiteral("sans-serif"))).family();
     return family;
 }
 
+// A family counts as found when it is installed or when the font configuration
+// substitutes an installed family for it ("Arial" -> "Liberation Sans"); an
+// unknown name resolves to the configuration's default, which is not a find.
 QString ResolveFamily(const QString& family) {
-    return QFontDatabase::hasFamily(family) ? family : GenericSansFamily();
+    if (QFontDatabase::hasFamily(family)) {
+        return family;
+    }
+    const QString substitute = QFontInfo(QFont(family)).family();
+    return substitute != GenericSansFamily() && QFontDatabase::hasFamily(substitute)
+               ? substitute
+               : GenericSansFamily();
 }
 
 // Where a text block of `extent` starts along one axis of a layout range that
@@ -86,13 +90,14 @@ QFont MakePixelFont(const QString& family, int heightPx, int widthPx, bool bold)
     font.setPixelSize(heightPx);
     const qreal natural = QFontMetricsF(font).height();
     if (natural > 0) {
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(heightPx * heightPx / natural))));
+        font.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(heightPx * heightPx / natural))));
     }
     if (widthPx > 0) {
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0) {
-            font.setStretch(std::clamp(static_cast<int>(std::lround(widthPx * 100 / average)), 1,
-                                       4000));
+            font.setStretch(
+                std::clamp(static_cast<int>(std::lround(widthPx * 100 / average)), 1, 4000));
         }
     }
     return font;

@@ -8,7 +8,7 @@
 
 class CHeaderCtrlCl : public QHeaderView {
     Q_OBJECT
-public:
+  public:
     explicit CHeaderCtrlCl(QWidget* parent = nullptr);
 
     // Appends a column's title and its alignment code ('0' left, '1' centred, '2' right).
@@ -25,10 +25,10 @@ public:
     int NaturalHeight() const;
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void Shade(QPainter& painter, int left, int right, int top, int bottom) const;
     void DrawTitle(QPainter& painter, int column, const QRect& item) const;
 

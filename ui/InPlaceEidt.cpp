@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include "ui/WindowMessage.h"
 
@@ -49,7 +48,10 @@ int NavigationCode(int qtKey) {
 
 CInPlaceEidt::CInPlaceEidt(QWidget* parent, const QRect& rect, int, int, const QString& text,
                            int firstChar)
-    : QLineEdit(parent), text_(text), exitOnArrows_(firstChar != kLeftButton), rect_(rect),
+    : QLineEdit(parent),
+      text_(text),
+      exitOnArrows_(firstChar != kLeftButton),
+      rect_(rect),
       owner_(parent) {
     if (parent == nullptr) {
         // Nothing to edit over: show nothing, report nothing.

@@ -10,7 +10,7 @@
 
 class CInPlaceEidt : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     // rect is in the parent's coordinates; firstChar picks the starting selection
     // (1 left button, 8 Backspace, 13 Enter, ... or a character to type).
     CInPlaceEidt(QWidget* parent, const QRect& rect, int unusedItem, int unusedSubItem,
@@ -25,13 +25,13 @@ public:
     int LastKey() const { return lastKey_; }
     bool ExitOnArrows() const { return exitOnArrows_; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void EndWithKey(int key);
     void GrowToText();
     void Report();

@@ -10,7 +10,7 @@ class QPushButton;
 
 class CInputDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum Result { IDOK = 1, IDCANCEL = 2 };
 
     // Without an owner the active main window becomes the owner.
@@ -24,7 +24,7 @@ public:
     QLineEdit* Edit() const { return edit_; }
     QPushButton* OkButton() const { return ok_; }
 
-private:
+  private:
     void TakeTextAndClose();
 
     QString text_;

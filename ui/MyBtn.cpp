@@ -49,8 +49,8 @@ QRect CMyBtn::IconRect() const {
     // Integer divisions on the right and bottom edges, as the layout rule states.
     const int right = plate.x() + plate.width();
     const int bottom = plate.y() + plate.height();
-    return {(right - iconBox_.width() - plate.x()) / 2, (bottom - iconBox_.height() - plate.y()) / 2,
-            iconBox_.width(), iconBox_.height()};
+    return {(right - iconBox_.width() - plate.x()) / 2,
+            (bottom - iconBox_.height() - plate.y()) / 2, iconBox_.width(), iconBox_.height()};
 }
 
 void CMyBtn::paintEvent(QPaintEvent*) {

@@ -13,7 +13,7 @@ QSize IconBoxFor(QSize picture, QSize previousBox);
 
 class CMyBtn : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit CMyBtn(QWidget* parent = nullptr);
 
     // Loads the icon from the interface folder and adapts the icon box.
@@ -28,10 +28,10 @@ public:
     // Where the icon is drawn on the plate.
     QRect IconRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QSize iconBox_{50, 50};
     QImage icon_;
     std::uint32_t backColour_ = 0xFF000000;

@@ -9,7 +9,7 @@
 
 class CMyButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit CMyButton(QWidget* parent = nullptr);
 
     // Loads both pictures from the interface folder; an empty pressed name
@@ -30,10 +30,10 @@ public:
     // Whether the pressed look shows: pressed, or held with hold enabled.
     bool ShowsPressedLook() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int holdEnabled_ = 0;
     int held_ = 0;
     std::uint32_t backColour_ = 0xFFFFFFFF;

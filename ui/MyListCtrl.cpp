@@ -11,7 +11,7 @@ namespace {
 
 // Hands every cell to the list's own drawing; no focus rectangle, no editor.
 class OwnerDrawDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit OwnerDrawDelegate(CMyListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -20,7 +20,7 @@ public:
                         option.state.testFlag(QStyle::State_Selected));
     }
 
-private:
+  private:
     CMyListCtrl* list_;
 };
 
@@ -36,8 +36,7 @@ Qt::Alignment CellAlignment(QChar code) {
 
 }  // namespace
 
-CMyListCtrl::CMyListCtrl(QWidget* parent)
-    : QTableWidget(parent), header_(new CHeaderCtrlCl(this)) {
+CMyListCtrl::CMyListCtrl(QWidget* parent) : QTableWidget(parent), header_(new CHeaderCtrlCl(this)) {
     setHorizontalHeader(header_);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -175,8 +174,7 @@ void CMyListCtrl::DrawCell(QPainter& painter, const QRect& cell, int row, int co
     painter.setFont(MakePixelFont(QStringLiteral("Arial"), fontHeight_, fontWidth_, false));
     painter.setPen(ColorFromBgr(textColour_));
     painter.drawText(textRect,
-                     static_cast<int>(CellAlignment(header_->AlignmentCode(column)) |
-                                      Qt::AlignTop),
+                     static_cast<int>(CellAlignment(header_->AlignmentCode(column)) | Qt::AlignTop),
                      DrawnCellText(GetItemText(row, column)));
     painter.restore();
 }

@@ -12,7 +12,7 @@
 
 class CMyListCtrl : public QTableWidget {
     Q_OBJECT
-public:
+  public:
     enum class ColumnAlign { Left, Centre, Right };
     // What a cell shows at most: the list hands cell text through a 256-character buffer.
     static constexpr int kMaxCellChars = 255;
@@ -51,15 +51,15 @@ public:
     // The part of a cell's text that is drawn.
     static QString DrawnCellText(const QString& text);
 
-signals:
+  signals:
     void ItemClicked(int row);
     void ItemDoubleClicked(int row);
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     CHeaderCtrlCl* header_;
     int platformRowHeight_;
     std::uint32_t backColour_;

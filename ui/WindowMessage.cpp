@@ -10,15 +10,13 @@ QEvent::Type WindowMessage::eventType() {
     return type;
 }
 
-void PostWindowMessage(QObject* receiver, int message, std::intptr_t wParam,
-                       std::intptr_t lParam) {
+void PostWindowMessage(QObject* receiver, int message, std::intptr_t wParam, std::intptr_t lParam) {
     if (receiver != nullptr) {
         QCoreApplication::postEvent(receiver, new WindowMessage(message, wParam, lParam));
     }
 }
 
-bool SendWindowMessage(QObject* receiver, int message, std::intptr_t wParam,
-                       std::intptr_t lParam) {
+bool SendWindowMessage(QObject* receiver, int message, std::intptr_t wParam, std::intptr_t lParam) {
     if (receiver == nullptr) {
         return false;
     }

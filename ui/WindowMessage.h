@@ -22,7 +22,7 @@ enum WindowMessageId : int {
 };
 
 class WindowMessage : public QEvent {
-public:
+  public:
     WindowMessage(int message, std::intptr_t wParam, std::intptr_t lParam);
 
     static QEvent::Type eventType();
@@ -31,7 +31,7 @@ public:
     std::intptr_t wParam() const { return wParam_; }
     std::intptr_t lParam() const { return lParam_; }
 
-private:
+  private:
     int message_;
     std::intptr_t wParam_;
     std::intptr_t lParam_;
