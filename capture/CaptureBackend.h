@@ -28,6 +28,8 @@ struct StreamFormat {
     int width = 0;
     int height = 0;
     int fps = 0;
+
+    bool operator==(const StreamFormat&) const = default;
 };
 
 struct DeviceInfo {

@@ -28,11 +28,6 @@ void CSampleGrabberCB::SetColourParams(const ColourParams& params) {
     params_ = params;
 }
 
-ColourParams CSampleGrabberCB::GetColourParams() const {
-    std::lock_guard lock(paramsLock_);
-    return params_;
-}
-
 const std::uint8_t* CSampleGrabberCB::ToTopDownBgr(const RawFrame& f) {
     const int w = width_;
     const int h = height_;
@@ -84,7 +79,11 @@ void CSampleGrabberCB::OnFrame(const RawFrame& frame) {
     const std::uint8_t* bgr = ToTopDownBgr(frame);
     // The converter reads a bottom-up picture; reading a top-down one with the
     // opposite row order gives the same bytes and means without flipping it.
-    ColourParams params = GetColourParams();
+    ColourParams params;
+    {
+        std::lock_guard lock(paramsLock_);
+        params = params_;
+    }
     params.flip = params.flip > 0 ? 0 : 1;
     if (bgr && BgrToYuv444(bgr, *slot, width_, height_, params)) {
         mailbox_.ReleaseAfterWrite(*slot, width_, height_);

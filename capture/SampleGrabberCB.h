@@ -21,17 +21,13 @@ class CSampleGrabberCB {
 
     // Before streaming: the stream size; makes the work buffers for it.
     void SetStreamSize(int width, int height);
-    int Width() const { return width_; }
-    int Height() const { return height_; }
 
     // Streaming thread: one sample. Ignored while disabled, when no mailbox
     // slot is free, or when the sample does not match the stream size.
     void OnFrame(const RawFrame& frame);
 
     void SetEnabled(bool enabled) { enabled_ = enabled; }
-    bool Enabled() const { return enabled_; }
     void SetColourParams(const ColourParams& params);
-    ColourParams GetColourParams() const;
 
     FrameMailbox& Mailbox() { return mailbox_; }
 
@@ -47,6 +43,6 @@ class CSampleGrabberCB {
     std::unique_ptr<std::uint8_t[]> argb_;  // width x height x 4, for YUY2
     MjpegDecoder decoder_;
     std::atomic<bool> enabled_{false};
-    mutable std::mutex paramsLock_;  // guards params_, set by the live window
+    std::mutex paramsLock_;  // guards params_, set by the live window
     ColourParams params_;
 };
