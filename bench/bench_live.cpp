@@ -13,10 +13,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "bench/CameraSamples.h"
@@ -81,6 +80,7 @@ void BM_LivePath(benchmark::State& state) {
 BENCHMARK(BM_LivePath)
     ->ArgNames({"format", "variant"})
     ->ArgsProduct({{kFormatYuy2, kFormatMjpg}, {kPlain, kEdge, kZoom, kNbi, kGrey}})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // Peers: the sample straight to a 32-bit picture by libyuv or libjpeg-turbo,
@@ -94,7 +94,7 @@ void BM_Peer_LibyuvYuy2ToDisplay(benchmark::State& state) {
         display.Publish(argb.data(), kW, kH);
     }
 }
-BENCHMARK(BM_Peer_LibyuvYuy2ToDisplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_LibyuvYuy2ToDisplay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_Peer_TurbojpegToDisplay(benchmark::State& state) {
     const Sample sample(kFormatMjpg);
@@ -108,7 +108,7 @@ void BM_Peer_TurbojpegToDisplay(benchmark::State& state) {
     }
     tjDestroy(tj);
 }
-BENCHMARK(BM_Peer_TurbojpegToDisplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_TurbojpegToDisplay)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 QImage DisplayedPicture() {
     std::vector<std::uint8_t> bgr = CameraPicture(kW, kH);
@@ -136,7 +136,13 @@ void BM_PaintLiveWindow(benchmark::State& state) {
         PaintLiveScene(painter, window.rect(), scene);
     }
 }
-BENCHMARK(BM_PaintLiveWindow)->ArgName("dual")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+// Qt scales large pictures on its worker threads: CPU is counted for the whole process.
+BENCHMARK(BM_PaintLiveWindow)
+    ->ArgName("dual")
+    ->Arg(0)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Peer: Qt drawing the picture alone, smoothly scaled into the same place.
 void BM_Peer_QtDrawScaledPicture(benchmark::State& state) {
@@ -148,7 +154,7 @@ void BM_Peer_QtDrawScaledPicture(benchmark::State& state) {
         painter.drawImage(QRect(240, 0, 1440, 1080), picture);
     }
 }
-BENCHMARK(BM_Peer_QtDrawScaledPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_QtDrawScaledPicture)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A picture source whose samples the benchmark hands in itself, converted by
 // the real grabber as a camera's streaming thread would.
@@ -208,14 +214,17 @@ void BM_LatencySampleToPaint(benchmark::State& state) {
         return;
     }
     std::vector<double> latencies;
+    QTimer wake;  // bounds each wait for events below
+    wake.start(50);
     for (auto _ : state) {
         window.newPicturePainted = false;
         QElapsedTimer clock;
         clock.start();
         source->Feed(sample.frame);
+        // Sleeps until the video thread's repaint request arrives, so this thread
+        // takes no core from the video thread meanwhile.
         while (!window.newPicturePainted && clock.elapsed() < 2000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            std::this_thread::yield();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         const double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
         state.SetIterationTime(seconds);
