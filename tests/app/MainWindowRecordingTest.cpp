@@ -96,9 +96,12 @@ TEST_F(MainWindowRecording, LeavingTheLivePageAndComingBackContinuesTheSameFile)
 
     ASSERT_TRUE(ShowPage(PagePreview));
     ASSERT_TRUE(LivePictureShown());
+    EXPECT_TRUE(RunUntil([&] { return window_.VideoWnd()->Notice().recordingDot; }))
+        << "the recording mark must blink again on the live page";
     RunFor(1000ms);
     PressRecordKey();
     ASSERT_TRUE(RunUntil([&] { return RecordingFlag() == 0; }));
+    EXPECT_TRUE(RunUntil([&] { return !window_.VideoWnd()->Notice().visible; }));
     const double recorded = std::chrono::duration<double>(Clock::now() - started).count();
     // Leaving the page joins the video thread, whose last step finished the file.
     ASSERT_TRUE(ShowPage(PageHome));
