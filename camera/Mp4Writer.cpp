@@ -273,9 +273,9 @@ bool Mp4Writer::WritePackets() {
             failed_ = true;
             return false;
         }
+        // The muxer writes whole fragments, so the file now ends after one.
+        completeBytes_ = BytesWritten();
     }
-    // The muxer writes whole fragments, so the file now ends after one.
-    completeBytes_ = BytesWritten();
     return SyncIfGrown();
 }
 
