@@ -8,7 +8,8 @@
 #include <libyuv/scale.h>
 
 #include <cerrno>
-#include <cstdio>
+
+#include "camera/SafeFile.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -37,23 +38,6 @@ std::string AvError(const char* what, int code) {
 void SetError(std::string* error, const std::string& text) {
     if (error) {
         *error = text;
-    }
-}
-
-// The parent folder of `path`, for syncing the new directory entry.
-std::string ParentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -195,7 +179,6 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, std::string
         return false;
     }
 
-    av_dump_format(muxer_.get(), 0, path.c_str(), 1);
     AVDictionary* muxerOptions = nullptr;
     av_dict_set(&muxerOptions, "movflags", kMovFlags, 0);
     av_dict_set(&muxerOptions, "frag_duration", kFragmentMicroseconds, 0);
@@ -206,7 +189,6 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, std::string
         SetError(error, AvError("cannot write the header", rc));
         return false;
     }
-    headerWritten_ = true;
     avio_flush(io_);
     if (io_->error < 0) {
         SetError(error, AvError("cannot write the header", io_->error));

@@ -60,7 +60,6 @@ class Mp4Writer {
     int64_t syncedBytes_ = 0;
     int64_t completeBytes_ = 0;  // where the last whole fragment ends
     int picturesEncoded_ = 0;
-    bool headerWritten_ = false;
     bool failed_ = false;
     bool finished_ = false;
 };

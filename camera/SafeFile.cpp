@@ -23,6 +23,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+}  // namespace
+
+std::string ParentFolder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -31,11 +41,9 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-}  // namespace
-
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting) {
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string folder = ParentFolder(path);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) {
         return false;

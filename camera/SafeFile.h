@@ -11,3 +11,10 @@
 // exists (an existing file is never replaced, and false is returned). The
 // temporary file is removed on every failure.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting);
+
+// The folder part of `path`: "." for a bare name, "/" for a file in the root.
+std::string ParentFolder(const std::string& path);
+
+// Flushes a folder's entries to disk, so that a file just created or renamed
+// in it keeps its name after a power cut. Failures are ignored.
+void SyncFolder(const std::string& folder);
