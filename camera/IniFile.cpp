@@ -1,5 +1,7 @@
 #include "camera/IniFile.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,8 +150,11 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int defaultV
     if (!value) {
         return defaultValue;
     }
-    // Leading digits with an optional sign; anything else reads 0.
-    return static_cast<int>(std::strtol(value->c_str(), nullptr, 10));
+    // Leading digits with an optional sign; anything else reads 0. A number
+    // beyond int is held at int's limit rather than wrapped into a small,
+    // plausible value.
+    const long number = std::strtol(value->c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
 }
 
 std::string IniFile::NewLineEnding() const {

@@ -22,6 +22,7 @@ class IniFile {
     // section or key is missing.
     std::optional<std::string> GetString(std::string_view section, std::string_view key) const;
     // Missing key: defaultValue. A value that does not start with a number: 0.
+    // A number beyond int reads as INT_MIN or INT_MAX.
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
 
     // Replaces the key's value in place, or adds the key at the end of its

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(IniFile, LooksUpNamesWithoutRegardToCase) {
     const IniFile ini =
         IniFile::Parse("[PROFILE]\r\n  language = 3 \r\nLanguage=5\r\n[Other]\r\nx=1\r\n");
@@ -12,11 +14,14 @@ TEST(IniFile, LooksUpNamesWithoutRegardToCase) {
 }
 
 TEST(IniFile, NumbersReadLikeTheProfileFunctions) {
-    const IniFile ini = IniFile::Parse("[S]\nempty=\nword=abc\nlead=12px\nneg=-5\nplus=+7\n");
+    const IniFile ini = IniFile::Parse(
+        "[S]\nempty=\nword=abc\nlead=12px\nneg=-5\nplus=+7\n"
+        "huge=4294967298\ntiny=-4294967298\n");
     const struct {
         const char* key;
         int expected;
-    } cases[] = {{"empty", 0}, {"word", 0}, {"lead", 12}, {"neg", -5}, {"plus", 7}, {"none", 42}};
+    } cases[] = {{"empty", 0}, {"word", 0},  {"lead", 12},      {"neg", -5},
+                 {"plus", 7},  {"none", 42}, {"huge", INT_MAX}, {"tiny", INT_MIN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(ini.GetInt("S", c.key, 42), c.expected);
