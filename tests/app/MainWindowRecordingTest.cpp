@@ -13,8 +13,8 @@
 
 #include "app/SorvendiDlg.h"
 #include "capture/VideoWnd.h"
-#include "tests/camera/ToolRunner.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/ToolRunner.h"
 #include "ui/Pages.h"
 #include "ui/WindowMessage.h"
 

@@ -6,7 +6,8 @@
 #include <fstream>
 
 #include "camera/VideoRecorder.h"
-#include "tests/camera/ToolRunner.h"
+#include "tests/common/TempProgramFolder.h"
+#include "tests/common/ToolRunner.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ TEST(Yuv420ToBgra, ConvertsStudioRangeBt601) {
 
 class ReadFirstFrameFailure : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = MakeTempFolder();
-        ASSERT_FALSE(folder_.empty());
-    }
-    void TearDown() override { RemoveFolder(folder_); }
-
     // ReadFirstFrame must fail and leave both sizes 0.
     void ExpectFailure(const std::string& path) {
         std::unique_ptr<uint8_t[]> pixels;
@@ -58,7 +53,8 @@ class ReadFirstFrameFailure : public testing::Test {
         EXPECT_EQ(pixels, nullptr);
     }
 
-    std::string folder_;
+    const TempProgramFolder temp_{false};
+    const std::string folder_ = temp_.Path().string();
 };
 
 TEST_F(ReadFirstFrameFailure, MissingGarbageAndAudioOnlyFiles) {

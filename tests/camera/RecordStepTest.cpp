@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "tests/camera/Pictures.h"
-#include "tests/camera/ToolRunner.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/TempProgramFolder.h"
+#include "tests/common/ToolRunner.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ using Clock = std::chrono::steady_clock;
 // it: the keys change the flag, every displayed picture runs RecordStep.
 class LiveRecording : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = MakeTempFolder();
-        ASSERT_FALSE(folder_.empty());
-    }
-    void TearDown() override { RemoveFolder(folder_); }
-
     std::string Name(int n) const { return folder_ + "/VX" + std::to_string(n) + ".mp4"; }
 
     // The record key builds a new name at every press and inverts the flag.
@@ -76,7 +71,8 @@ class LiveRecording : public testing::Test {
         return probe.count("duration") ? std::stod(probe.at("duration")) : -1;
     }
 
-    std::string folder_;
+    const TempProgramFolder temp_{false};
+    const std::string folder_ = temp_.Path().string();
     CVideoRecorder recorder_;
     std::atomic<int> recording_{0};
     int presses_ = 0;

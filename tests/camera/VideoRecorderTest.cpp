@@ -12,7 +12,8 @@
 #include <thread>
 
 #include "tests/camera/Pictures.h"
-#include "tests/camera/ToolRunner.h"
+#include "tests/common/TempProgramFolder.h"
+#include "tests/common/ToolRunner.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 class VideoRecorderTest : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = MakeTempFolder();
-        ASSERT_FALSE(folder_.empty());
-    }
-    void TearDown() override { RemoveFolder(folder_); }
-
     std::string File(const std::string& name) const { return folder_ + "/" + name; }
 
     // Feeds moving pictures at about 30 per second for `duration`, then `last`
@@ -55,7 +50,8 @@ class VideoRecorderTest : public testing::Test {
         return seconds;
     }
 
-    std::string folder_;
+    const TempProgramFolder temp_{false};
+    const std::string folder_ = temp_.Path().string();
 };
 
 struct SizeCase {

@@ -1,11 +1,9 @@
-#include "tests/camera/ToolRunner.h"
+#include "tests/common/ToolRunner.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 extern char** environ;
@@ -76,14 +74,4 @@ std::map<std::string, std::string> ProbeVideo(const std::string& path) {
         }
     }
     return fields;
-}
-
-std::string MakeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvex-camera-XXXXXX").string();
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-void RemoveFolder(const std::string& folder) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }

@@ -21,7 +21,3 @@ int StartProgram(const std::vector<std::string>& argv);
 // (codec_name, width, height, time_base, nb_read_frames, format_name,
 // duration), or an empty map when ffprobe fails.
 std::map<std::string, std::string> ProbeVideo(const std::string& path);
-
-// A fresh temporary folder, removed by the caller.
-std::string MakeTempFolder();
-void RemoveFolder(const std::string& folder);
