@@ -56,12 +56,15 @@ void PaintFace(QPainter& painter, const QRectF& box, const FaceStyle& style) {
 }
 
 QImage ButtonFace(QSize size, const QString& glyph, const FaceStyle& style, double glyphShare) {
+    const int side = static_cast<int>(size.height() * glyphShare);
+    const QImage mark = Glyph(glyph, side, style.glyph);
+    if (mark.isNull()) {
+        return {};  // a face without its glyph is not written
+    }
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     PaintFace(painter, QRectF(0, 0, size.width(), size.height()), style);
-    const int side = static_cast<int>(size.height() * glyphShare);
-    const QImage mark = Glyph(glyph, side, style.glyph);
     painter.drawImage(QPoint((size.width() - side) / 2, (size.height() - side) / 2), mark);
     return image;
 }

@@ -4,6 +4,7 @@
 // icons, home tiles, the logo mark).
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -42,7 +43,8 @@ FaceStyle PressedFace();
 FaceStyle DangerPressedFace();
 
 // A rounded button face filling the picture, with the glyph centred at
-// `glyphShare` of the face's height; the corners stay transparent.
+// `glyphShare` of the face's height; the corners stay transparent. A null image
+// when the glyph's source is missing.
 QImage ButtonFace(QSize size, const QString& glyph, const FaceStyle& style,
                   double glyphShare = 0.62);
 void PaintFace(QPainter& painter, const QRectF& box, const FaceStyle& style);

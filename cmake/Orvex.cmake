@@ -13,7 +13,7 @@ function(orvex_warnings target)
   endif()
 endfunction()
 
-# orvex_library(name [QT] SOURCES ... LIBS ...): a static library of one folder.
+# orvex_library(name SOURCES ... LIBS ...): a static library of one folder.
 function(orvex_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
