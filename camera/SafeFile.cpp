@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <vector>
 
 namespace {
 
@@ -21,6 +21,22 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+
+// Creates a new file "<stem>.<pid>-<n>" for writing (a name left over from an
+// earlier crash is skipped). Its mode is 0666 less the user's umask, as for any
+// file the program makes, so pictures are no more readable by others than the
+// user allows.
+int CreateTemporary(const std::string& stem, std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -49,26 +65,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
         return false;
     }
 
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = CreateTemporary(folder + "/." + name, temp);
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteAll(fd, bytes) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     bool placed = false;
     if (written && closed) {
         if (replaceExisting) {
-            placed = rename(temp.data(), path.c_str()) == 0;
+            placed = rename(temp.c_str(), path.c_str()) == 0;
         } else {
             // link() fails with EEXIST instead of replacing a file of that name.
-            placed = link(temp.data(), path.c_str()) == 0;
+            placed = link(temp.c_str(), path.c_str()) == 0;
         }
     }
     if (!placed || !replaceExisting) {
-        unlink(temp.data());
+        unlink(temp.c_str());
     }
     if (placed) {
         SyncFolder(folder);

@@ -9,7 +9,8 @@
 // Writes `bytes` to `path`. With replaceExisting the new file is renamed over an
 // old one; without it the file takes the name only if no file of that name
 // exists (an existing file is never replaced, and false is returned). The
-// temporary file is removed on every failure.
+// file's mode is 0666 less the umask. The temporary file is removed on every
+// failure.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting);
 
 // The folder part of `path`: "." for a bare name, "/" for a file in the root.

@@ -1,6 +1,7 @@
 #include "camera/SafeFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -44,4 +45,20 @@ TEST(SafeFile, FailuresAreReportedAndCleanedUp) {
     fs::create_directory(folder / "blocked");
     EXPECT_FALSE(WriteFileAtomically((folder / "blocked").string(), "x", true));
     EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"blocked", "patientdata"}));
+}
+
+// The files take the user's umask like any other file: a user who keeps
+// files private gets private pictures.
+TEST(SafeFile, NewFilesFollowTheUmask) {
+    TempProgramFolder folder;
+    const mode_t saved = umask(077);
+    const bool written = WriteFileAtomically((folder / "private.jpg").string(), "x", false) &&
+                         WriteFileAtomically((folder / "syscfg.ini").string(), "y", true);
+    umask(saved);
+    ASSERT_TRUE(written);
+    for (const char* name : {"private.jpg", "syscfg.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
