@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -39,8 +41,14 @@ QImage Sheet(const QString& title, const std::vector<Tile>& tiles, int width) {
     int rowHeight = 0;
     std::vector<QPoint> places;
     int widest = 0;
+    const QFont labelFont = MakeFont(QStringLiteral("Arial"), 8);
+    const QFontMetrics labelMetrics(labelFont);
+    // A tile is as wide as its picture or its label, so labels never overlap.
+    const auto tileWidth = [&](const Tile& tile) {
+        return std::max({tile.image.width(), 90, labelMetrics.horizontalAdvance(tile.label)});
+    };
     for (const Tile& tile : tiles) {
-        const int w = std::max(tile.image.width(), 90);
+        const int w = tileWidth(tile);
         if (x + w > width - kMargin && x > kMargin) {
             x = kMargin;
             y += rowHeight + kLabelHeight + kMargin;
@@ -58,11 +66,11 @@ QImage Sheet(const QString& title, const std::vector<Tile>& tiles, int width) {
     painter.setFont(MakeFont(QStringLiteral("Arial"), 14));
     painter.setPen(Qt::white);
     painter.drawText(QRect(kMargin, 6, sheet.width(), 28), Qt::AlignLeft | Qt::AlignVCenter, title);
-    painter.setFont(MakeFont(QStringLiteral("Arial"), 8));
+    painter.setFont(labelFont);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         painter.drawImage(places[i], tiles[i].image);
         painter.drawText(QRect(places[i].x(), places[i].y() + tiles[i].image.height() + 2,
-                               std::max(tiles[i].image.width(), 90) + kMargin, kLabelHeight),
+                               tileWidth(tiles[i]) + kMargin, kLabelHeight),
                          Qt::AlignLeft | Qt::AlignTop, tiles[i].label);
     }
     return sheet;
