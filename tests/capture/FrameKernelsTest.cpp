@@ -82,6 +82,57 @@ TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
     }
 }
 
+// Rows wider than one flush of the 16-bit sums (1024 pixels), with every
+// byte 255 and gains that saturate Y, U and V: each sum word then grows by its
+// largest step, so a flush that comes too late wraps it.
+TEST_F(FrameKernels, ToYuv444SumsSurviveWideSaturatedRows) {
+    const Size sizes[] = {{2100, 2}, {1025, 3}, {4096, 1}};
+    for (Size size : sizes) {
+        const std::size_t bytes = std::size_t(3) * size.width * size.height;
+        for (std::int32_t gain : {256, 32767}) {
+            SCOPED_TRACE(Describe(size) + " gain " + std::to_string(gain));
+            const Bytes source(bytes, 255);
+            Bytes expected(bytes), actual(bytes);
+            fk::YuvJob job{source.data(), expected.data(), size.width, size.height, false,
+                           false,         false,           gain,       gain};
+            fk::ChannelSums expectedSums;
+            fk::scalar::ToYuv444(job, expectedSums);
+            job.dst = actual.data();
+            fk::ChannelSums actualSums;
+            fk::avx2::ToYuv444(job, actualSums);
+            ASSERT_EQ(actual, expected);
+            EXPECT_EQ(actualSums.y, expectedSums.y);
+            EXPECT_EQ(actualSums.u, expectedSums.u);
+            EXPECT_EQ(actualSums.v, expectedSums.v);
+            EXPECT_EQ(actualSums.g, std::uint64_t{255} * size.width * size.height);
+            EXPECT_EQ(actualSums.r, expectedSums.r);
+            EXPECT_EQ(actualSums.b, expectedSums.b);
+        }
+    }
+}
+
+// The 32-bit outputs start with a few scalar pixels up to a 32-byte boundary;
+// buffers at every offset (also ones no pixel count can align) give the same bytes.
+TEST_F(FrameKernels, ThirtyTwoBitOutputsMatchAtEveryBufferOffset) {
+    constexpr std::int64_t kPixels = 77;
+    const Bytes yuv = RandomPicture(3 * kPixels, 5);
+    for (std::size_t offset = 0; offset < 32; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        Bytes expected(4 * kPixels + 32 + 5, 0xCD);
+        Bytes actual = expected;
+        fk::scalar::Yuv444ToBgra(yuv.data(), expected.data() + offset, kPixels);
+        fk::avx2::Yuv444ToBgra(yuv.data(), actual.data() + offset, kPixels);
+        EXPECT_EQ(actual, expected) << "Yuv444ToBgra";
+
+        expected.assign(4 * kPixels + 32, 0);
+        std::copy(yuv.begin(), yuv.end(), expected.begin() + offset);
+        actual = expected;
+        fk::scalar::MakeGrey(expected.data() + offset, kPixels);
+        fk::avx2::MakeGrey(actual.data() + offset, kPixels);
+        EXPECT_EQ(actual, expected) << "MakeGrey";
+    }
+}
+
 TEST_F(FrameKernels, PixelRoutinesMatch) {
     for (Size size : kSizes) {
         SCOPED_TRACE(Describe(size));
