@@ -367,6 +367,11 @@ class TableReporter : public benchmark::ConsoleReporter {
         }
         std::printf("\n");
         for (const Contenders& c : all) {
+            if (std::none_of(sizes.begin(), sizes.end(), [&](const std::string& size) {
+                    return Find(c, "ours", size) != nullptr;
+                })) {
+                continue;  // filtered out
+            }
             std::printf("%s\n", c.routine);
             PrintRow(c, "  ours", "ours", sizes);
             PrintRow(c, "  scalar reference", "scalar", sizes);
