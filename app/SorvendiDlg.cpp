@@ -1,11 +1,37 @@
 #include "app/SorvendiDlg.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimerEvent>
 
+#include "app/LiveCamera.h"
+#include "camera/InfoShow.h"
+#include "capture/VideoWnd.h"
+#include "settings/LangText.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
+
+namespace {
+
+constexpr int kTileLabelIds[kHomeTileCount] = {272, 273, 274, 275};
+const char* const kTilePictures[kHomeTileCount] = {"HOME_PATIENT.png", "HOME_PREVIEW.png",
+                                                   "HOME_PLAY.png", "HOME_SET.png"};
+
+LiveProfile ToLiveProfile(const Profile& p) {
+    return {p.VideoMode, p.ScreenRation, p.ImageRotary, p.DualScreen, p.WIFI};
+}
+
+// A panel that a later part of the program fills; for now an empty child.
+QWidget* MakePanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setAutoFillBackground(true);
+    panel->hide();
+    return panel;
+}
+
+}  // namespace
 
 CSorvendiDlg::CSorvendiDlg(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("ORVEX"));
@@ -13,7 +39,10 @@ CSorvendiDlg::CSorvendiDlg(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CSorvendiDlg::~CSorvendiDlg() = default;
+CSorvendiDlg::~CSorvendiDlg() {
+    // The live window's thread and source go before the capture they use.
+    delete videoWnd_;
+}
 
 QIcon CSorvendiDlg::ProgramIcon() {
     return QIcon(InterfacePicturePath(QStringLiteral("ORVEX.png")));
@@ -28,25 +57,254 @@ void CSorvendiDlg::Initialise() {
     showMaximized();
     // 3-6: the live window, the viewer, the date/time display and the five
     // panels are created here, hidden, in that order.
+    CreateChildren();
     // 7: the home page.
     currentPage_ = PageHome;
     // 8-9: home pictures and the splash timer.
+    LoadHomePictures();
+    splashTimer_.start(kSplashTickMs, this);
     // 10: the start-up sound, asynchronously.
     startupSound_.Play();
     // 11: last, the settings; this also makes sure the patient's folder exists.
     LoadSettings(sysConfig_);
 }
 
-void CSorvendiDlg::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+void CSorvendiDlg::CreateChildren() {
+    liveCamera_ = std::make_unique<LiveCamera>();
+    videoWnd_ = new CVideoWnd(this);
+    videoWnd_->hide();
+    videoWnd_->SetSourceOpener([this](const LiveProfile& profile) -> std::unique_ptr<LiveSource> {
+        // The WiFi camera source is not built yet: it answers like an absent camera.
+        return profile.wifi != 0 ? nullptr : liveCamera_->OpenUsb(sysConfig_.uvcConfig);
+    });
+    videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
+    viewer_ = MakePanel(this);
+    infoShow_ = new CInfoShow(this);
+    infoShow_->setGeometry(0, 0, 100, 120);
+    infoShow_->hide();
+    infoShow_->SetColours(ColorFromArgb(0xFF8EC31F), ColorFromArgb(0xFFFFFFFF));
+    infoShow_->SetFontSize(16);
+    patientPanel_ = MakePanel(this);
+    controlPanel_ = MakePanel(this);
+    browserPanel_ = MakePanel(this);
+    settingsPanel_ = MakePanel(this);
+    drawingPanel_ = MakePanel(this);
+}
+
+void CSorvendiDlg::LoadHomePictures() {
+    splash_ = LoadPicture(InterfacePicturePath(QStringLiteral("SETUP_BG.png")));
+    for (int i = 0; i < kHomeTileCount; ++i) {
+        tilePictures_[static_cast<std::size_t>(i)] =
+            LoadPicture(InterfacePicturePath(QString::fromLatin1(kTilePictures[i])));
+    }
+}
+
+int CSorvendiDlg::StripWidth() const {
+    const QScreen* s = screen();
+    return (s != nullptr ? s->geometry().width() : width()) / 8;
+}
+
+void CSorvendiDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != splashTimer_.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    ++splashTicks_;
+    if (splashTicks_ == 1) {
+        PostWindowMessage(this, WM_SPLASH_FIRST_TICK);
+    }
+    if (splashTicks_ > kSplashTicks) {
+        PostWindowMessage(this, WM_SHOW_PAGE, 1, 0);
+    }
 }
 
 void CSorvendiDlg::customEvent(QEvent* event) {
     if (event->type() != WindowMessage::eventType()) {
         QWidget::customEvent(event);
+        return;
     }
+    const auto* message = static_cast<WindowMessage*>(event);
     // WM_ESCAPE_KEY and WM_SPLASH_FIRST_TICK have no effect.
+    if (message->message() != WM_SHOW_PAGE || currentPage_ == PageNone) {
+        return;
+    }
+    if (message->wParam() != 0) {
+        EndSplash();
+    } else if (static_cast<std::uintptr_t>(message->lParam()) <= PageDrawing) {
+        ShowPage(static_cast<int>(message->lParam()));
+    }
+}
+
+void CSorvendiDlg::EndSplash() {
+    splashTimer_.stop();
+    LayoutPage(PageHome);
+    currentPage_ = PageHome;
+    homeShown_ = true;
+    update();
+}
+
+void CSorvendiDlg::ShowPage(int page) {
+    LeavePage(currentPage_);
+    EnterPage(page);
+}
+
+void CSorvendiDlg::LeavePage(int page) {
+    switch (page) {
+        case PageHome:
+            infoShow_->HideClock();
+            break;
+        case PagePatients:
+        case PagePlayback:
+        case PageSettings:
+            (page == PagePatients   ? patientPanel_
+             : page == PagePlayback ? browserPanel_
+                                    : settingsPanel_)
+                ->hide();
+            videoWnd_->hide();
+            viewer_->hide();
+            break;
+        case PagePreview:
+            videoWnd_->CloseVideo();
+            controlPanel_->hide();
+            videoWnd_->hide();
+            viewer_->hide();
+            break;
+        case PageDrawing:
+            drawingPanel_->hide();
+            videoWnd_->hide();
+            viewer_->hide();
+            break;
+        default:
+            break;
+    }
+}
+
+void CSorvendiDlg::EnterPage(int page) {
+    switch (page) {
+        case PageHome:
+            LayoutPage(PageHome);
+            break;
+        case PagePreview:
+            LayoutPage(PagePreview);
+            videoWnd_->SetPatientName(sysConfig_.patientName);
+            videoWnd_->OpenVideo(ToLiveProfile(sysConfig_.profile));
+            if (sysConfig_.uvcConfig.changed != 0) {
+                SaveSettings(sysConfig_, SaveUVCConfig);
+            }
+            break;
+        default:
+            LayoutPage(page);
+            break;
+    }
+    currentPage_ = page;
+}
+
+void CSorvendiDlg::PlaceStrip(QWidget* strip, QWidget* picture) {
+    const QRect c = rect();
+    const int a = StripWidth();
+    strip->setGeometry(c.right() + 1 - a, c.top(), a, c.height());
+    strip->show();
+    picture->setGeometry(c.left(), c.top(), c.width() - a, c.height());
+    picture->show();
+}
+
+void CSorvendiDlg::LayoutPage(int page) {
+    switch (page) {
+        case PageHome:
+            viewer_->hide();
+            for (QWidget* panel :
+                 {patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
+                panel->hide();
+            }
+            infoShow_->ShowWithClock(rect());
+            break;
+        case PagePatients:
+            patientPanel_->setGeometry(rect());
+            patientPanel_->show();
+            break;
+        case PageSettings:
+            settingsPanel_->setGeometry(rect());
+            settingsPanel_->show();
+            break;
+        case PagePreview:
+            PostWindowMessage(controlPanel_, WM_REFRESH_CAPTIONS);
+            if (controlPanelHidden_) {
+                videoWnd_->setGeometry(rect());
+                videoWnd_->show();
+                controlPanel_->hide();
+            } else {
+                PlaceStrip(controlPanel_, videoWnd_);
+            }
+            break;
+        case PagePlayback:
+            PlaceStrip(browserPanel_, viewer_);
+            break;
+        case PageDrawing:
+            PlaceStrip(drawingPanel_, viewer_);
+            break;
+        default:
+            break;
+    }
+    update();
+}
+
+void CSorvendiDlg::OnPanelTimer(bool hide) {
+    if (hide == controlPanelHidden_ || currentPage_ != PagePreview) {
+        return;
+    }
+    controlPanelHidden_ = hide;
+    LayoutPage(PagePreview);
+}
+
+void CSorvendiDlg::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (currentPage_ != PageNone && (currentPage_ != PageHome || homeShown_)) {
+        LayoutPage(currentPage_);
+    }
+}
+
+void CSorvendiDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || currentPage_ != PageHome || !homeShown_) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    for (int i = 0; i < kHomeTileCount; ++i) {
+        if (tileRects_[static_cast<std::size_t>(i)].contains(event->position().toPoint())) {
+            PostWindowMessage(this, WM_SHOW_PAGE, 0, HomeTilePage(i));
+            return;
+        }
+    }
+}
+
+void CSorvendiDlg::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (currentPage_ == PageHome) {
+        PaintHome(painter);
+    }
+}
+
+void CSorvendiDlg::PaintHome(QPainter& painter) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!homeShown_) {
+        if (!splash_.isNull()) {
+            painter.drawImage(rect(), splash_);
+        }
+        return;
+    }
+    const HomeLayout layout = ComputeHomeLayout(rect());
+    const QFont font = MakeFont(QStringLiteral("Arial"), layout.labelPoints);
+    for (int i = 0; i < kHomeTileCount; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        if (tilePictures_[n].isNull()) {
+            continue;
+        }
+        painter.drawImage(layout.tiles[n].tile, tilePictures_[n]);
+        tileRects_[n] = layout.tiles[n].tile;
+        DrawTextInRect(painter, GetLangText(sysConfig_.profile.Language, kTileLabelIds[i]), font,
+                       QRectF(layout.tiles[n].label), TextAlign::Centre, TextAlign::Centre,
+                       ColorFromArgb(0xFF8EC31F));
+    }
 }
 
 void CSorvendiDlg::closeEvent(QCloseEvent* event) {
@@ -57,9 +315,16 @@ void CSorvendiDlg::closeEvent(QCloseEvent* event) {
 void CSorvendiDlg::Shutdown() {
     // 1: no page; from now on the background is plain white.
     currentPage_ = PageNone;
+    splashTimer_.stop();
     // 2: close the live view and destroy the live window (its recorder
     //    finishes a running recording).
+    delete videoWnd_;
+    videoWnd_ = nullptr;
     // 3: stop the USB controller link (synchronous send to the control panel).
+    SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
     // 4-6: free the home pictures, destroy the date/time display and the panels.
+    splash_ = QImage();
+    tilePictures_ = {};
+    infoShow_->HideClock();
     update();
 }

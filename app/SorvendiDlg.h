@@ -2,12 +2,21 @@
 // The program's only top-level window: holds the settings record, owns every
 // other window and shows one page at a time.
 
+#include <QBasicTimer>
 #include <QIcon>
+#include <QImage>
 #include <QWidget>
+#include <array>
+#include <memory>
 
+#include "app/HomeLayout.h"
 #include "app/StartupSound.h"
 #include "app/SysConfig.h"
 #include "ui/Pages.h"
+
+class CVideoWnd;
+class CInfoShow;
+class LiveCamera;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -22,6 +31,12 @@ class CSorvendiDlg : public QWidget {
 
     SysConfig& Config() { return sysConfig_; }
     int CurrentPage() const { return currentPage_; }
+    bool HomeShown() const { return homeShown_; }
+    bool ControlPanelHidden() const { return controlPanelHidden_; }
+    CVideoWnd* VideoWnd() const { return videoWnd_; }
+    CInfoShow* InfoShow() const { return infoShow_; }
+    // The tiles' rectangles as last painted (empty until a tile is drawn).
+    const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
 
     static QIcon ProgramIcon();
 
@@ -29,11 +44,47 @@ class CSorvendiDlg : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void Shutdown();
+    void CreateChildren();
+    void LoadHomePictures();
+    void EndSplash();
+    void ShowPage(int page);
+    void LeavePage(int page);
+    void EnterPage(int page);
+    void LayoutPage(int page);
+    void PlaceStrip(QWidget* strip, QWidget* picture);
+    void PaintHome(QPainter& painter);
+    void OnPanelTimer(bool hide);
+    int StripWidth() const;
 
     SysConfig sysConfig_;
     int currentPage_ = PageNone;
+    bool controlPanelHidden_ = false;
     StartupSound startupSound_;
+
+    // Home screen.
+    static constexpr int kSplashTickMs = 100;
+    static constexpr int kSplashTicks = 30;
+    bool homeShown_ = false;
+    int splashTicks_ = 0;
+    QBasicTimer splashTimer_;  // timer 100
+    QImage splash_;
+    std::array<QImage, kHomeTileCount> tilePictures_;
+    std::array<QRect, kHomeTileCount> tileRects_;
+
+    // Children, owned through Qt's parent; created hidden by Initialise.
+    std::unique_ptr<LiveCamera> liveCamera_;  // outlives the live window's source
+    CVideoWnd* videoWnd_ = nullptr;
+    QWidget* viewer_ = nullptr;
+    CInfoShow* infoShow_ = nullptr;
+    QWidget* patientPanel_ = nullptr;
+    QWidget* controlPanel_ = nullptr;
+    QWidget* browserPanel_ = nullptr;
+    QWidget* settingsPanel_ = nullptr;
+    QWidget* drawingPanel_ = nullptr;
 };

@@ -1,0 +1,27 @@
+#pragma once
+// Geometry of the home screen's four tiles and their labels, from the client size.
+
+#include <QRect>
+#include <array>
+
+inline constexpr int kHomeTileCount = 4;
+
+struct HomeTile {
+    QRect tile;   // the picture, S × S
+    QRect label;  // the caption's layout rectangle
+};
+
+struct HomeLayout {
+    std::array<HomeTile, kHomeTileCount> tiles;
+    int labelPoints = 0;  // caption size in points
+};
+
+// Tiles of size S = max(100, width / 10), gaps of S / 2, centred across, their tops at
+// (height − S) / 2 − 50; each label 25 px wider on both sides, starting F below its
+// tile, 5F high, with F = S / 12 points.
+HomeLayout ComputeHomeLayout(const QRect& client);
+
+// The page a tile opens: patients, preview, playback, settings.
+inline constexpr int HomeTilePage(int tile) {
+    return tile + 1;
+}

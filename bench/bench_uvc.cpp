@@ -1,0 +1,155 @@
+// Cost per camera sample of the UVC path at 1280 x 960: a YUY2 or MJPG sample
+// into the mailbox as packed Y,U,V, beside the peer steps it is built from
+// (libyuv, libjpeg-turbo) and OpenCV's equivalents when present.
+
+#include <benchmark/benchmark.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+#include <turbojpeg.h>
+
+#include <random>
+#include <vector>
+
+#include "capture/SampleGrabberCB.h"
+#include "capture/TestPattern.h"
+
+#ifdef ORVEX_HAVE_OPENCV
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 960;
+
+// A camera-like picture: the test pattern with sensor-like noise, so JPEG
+// sizes and decode times resemble a real camera's rather than flat bars.
+std::vector<std::uint8_t> CameraPicture() {
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
+    RenderTestPattern(1234, kW, kH, bgr.data());
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (auto& b : bgr) {
+        b = static_cast<std::uint8_t>(std::clamp(b + noise(rng), 0, 255));
+    }
+    return bgr;
+}
+
+std::vector<std::uint8_t> Yuy2Sample() {
+    std::vector<std::uint8_t> bgr = CameraPicture();
+    std::vector<std::uint8_t> argb(static_cast<std::size_t>(kW) * kH * 4);
+    std::vector<std::uint8_t> yuy2(static_cast<std::size_t>(kW) * kH * 2);
+    libyuv::RGB24ToARGB(bgr.data(), kW * 3, argb.data(), kW * 4, kW, kH);
+    libyuv::ARGBToYUY2(argb.data(), kW * 4, yuy2.data(), kW * 2, kW, kH);
+    return yuy2;
+}
+
+std::vector<std::uint8_t> MjpgSample() {
+    std::vector<std::uint8_t> bgr = CameraPicture();
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, bgr.data(), kW, 0, kH, TJPF_BGR, &jpeg, &size, TJSAMP_422, 85, 0);
+    std::vector<std::uint8_t> out(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return out;
+}
+
+void RunGrabber(benchmark::State& state, int code, const std::vector<std::uint8_t>& sample,
+                int stride) {
+    CSampleGrabberCB grabber;
+    grabber.SetStreamSize(kW, kH);
+    grabber.Mailbox().PrepareSlots(kW, kH);
+    grabber.SetEnabled(true);
+    const RawFrame frame{code, kW, kH, stride, sample.data(), sample.size()};
+    for (auto _ : state) {
+        grabber.OnFrame(frame);
+        FrameSlot* slot = grabber.Mailbox().AcquireForRead();
+        if (!slot) {
+            state.SkipWithError("sample dropped");
+            break;
+        }
+        benchmark::DoNotOptimize(slot->data[0]);
+        grabber.Mailbox().ReleaseAfterRead(*slot);
+    }
+}
+
+void BM_Yuy2SampleToMailbox(benchmark::State& state) {
+    RunGrabber(state, kFormatYuy2, Yuy2Sample(), kW * 2);
+}
+
+void BM_MjpgSampleToMailbox(benchmark::State& state) {
+    std::vector<std::uint8_t> jpeg = MjpgSample();
+    state.counters["jpeg_kB"] = static_cast<double>(jpeg.size()) / 1024.0;
+    RunGrabber(state, kFormatMjpg, jpeg, 0);
+}
+
+// The steps alone: the peers' share of the work above.
+void BM_Peer_LibyuvYuy2ToArgb(benchmark::State& state) {
+    std::vector<std::uint8_t> yuy2 = Yuy2Sample();
+    std::vector<std::uint8_t> argb(static_cast<std::size_t>(kW) * kH * 4);
+    for (auto _ : state) {
+        libyuv::YUY2ToARGB(yuy2.data(), kW * 2, argb.data(), kW * 4, kW, kH);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Peer_TurbojpegDecodeBgr(benchmark::State& state) {
+    std::vector<std::uint8_t> jpeg = MjpgSample();
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
+    tjhandle tj = tjInitDecompress();
+    for (auto _ : state) {
+        tjDecompress2(tj, jpeg.data(), jpeg.size(), bgr.data(), kW, 0, kH, TJPF_BGR, 0);
+        benchmark::ClobberMemory();
+    }
+    tjDestroy(tj);
+}
+
+void BM_BgrToYuv444Alone(benchmark::State& state) {
+    std::vector<std::uint8_t> bgr = CameraPicture();
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kW) * kH * 4);
+    FrameSlot slot;
+    slot.data = buffer.data();
+    slot.capacity = static_cast<std::int32_t>(buffer.size());
+    for (auto _ : state) {
+        BgrToYuv444(bgr.data(), slot, kW, kH, {});
+        benchmark::ClobberMemory();
+    }
+}
+
+#ifdef ORVEX_HAVE_OPENCV
+void BM_Peer_OpenCvYuy2ToYCrCb(benchmark::State& state) {
+    std::vector<std::uint8_t> yuy2 = Yuy2Sample();
+    cv::Mat src(kH, kW, CV_8UC2, yuy2.data());
+    cv::Mat bgr, ycrcb;
+    for (auto _ : state) {
+        cv::cvtColor(src, bgr, cv::COLOR_YUV2BGR_YUYV);
+        cv::cvtColor(bgr, ycrcb, cv::COLOR_BGR2YCrCb);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Peer_OpenCvImdecodeToYCrCb(benchmark::State& state) {
+    std::vector<std::uint8_t> jpeg = MjpgSample();
+    cv::Mat ycrcb;
+    for (auto _ : state) {
+        cv::Mat bgr = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+        cv::cvtColor(bgr, ycrcb, cv::COLOR_BGR2YCrCb);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Peer_OpenCvYuy2ToYCrCb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_OpenCvImdecodeToYCrCb)->Unit(benchmark::kMillisecond);
+#endif
+
+BENCHMARK(BM_Yuy2SampleToMailbox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MjpgSampleToMailbox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_LibyuvYuy2ToArgb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_TurbojpegDecodeBgr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BgrToYuv444Alone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

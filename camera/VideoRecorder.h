@@ -1,0 +1,73 @@
+#pragma once
+
+// CVideoRecorder records the live picture as H.264 in an MP4 file. The live
+// video thread calls Start, PutFrame and Stop; PutFrame only converts the
+// picture to I420 into a hand-over slot, and the recorder's own encoder thread
+// scales it to the recording size, encodes one picture per tick of 1/20 s
+// (repeating the last one when none came) and writes the file. ReadFirstFrame decodes the first
+// picture of a video file.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct RecorderSession;
+
+class CVideoRecorder {
+  public:
+    // Longest path the recorder takes, in bytes; longer paths are refused.
+    static constexpr size_t kMaxFileName = 259;
+    // How long Stop waits for the file to be finished.
+    static constexpr int kStopWaitMs = 2000;
+
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    // The size a live picture is recorded at: 1280 x 720 is recorded at
+    // 1920 x 1080, every other size at its own.
+    static Size RecordingSizeFor(int width, int height);
+
+    CVideoRecorder();
+    ~CVideoRecorder();  // finishes a running recording, as Stop
+    CVideoRecorder(const CVideoRecorder&) = delete;
+    CVideoRecorder& operator=(const CVideoRecorder&) = delete;
+
+    // The file of the next recording (UTF-8). A path longer than kMaxFileName
+    // bytes or holding a NUL is refused and clears the name, so that no
+    // recording goes to a cut or stale name. Any thread may call it.
+    bool SetFileName(const std::string& path);
+    std::string FileName() const;
+
+    // Begins a recording of width x height pictures into the file name. False
+    // when already running, when there is no file name, when the file exists
+    // or cannot be made, or when the slots or the encoder cannot be set up;
+    // nothing is left on disk then.
+    bool Start(int width, int height);
+    // Ends a running recording: the pictures handed over are encoded, the
+    // encoder is drained and the file finished. Waits at most kStopWaitMs.
+    void Stop();
+    bool IsRunning() const { return session_ != nullptr; }
+    // The running recording's size; 0 x 0 when not running.
+    Size RecordingSize() const;
+
+    // Hands one displayed picture (32-bit B, G, R, A; rows top-down, stride
+    // 4 x width) to the encoder. A picture whose recording size is not the
+    // running recording's is dropped. False when the picture was not taken.
+    bool PutFrame(const uint8_t* bgra, int width, int height);
+
+    // Decodes the first picture of the video file at `path` into `pixels`
+    // (32-bit B, G, R, A, stride 4 x width). 1 on success, 0 on failure with
+    // both sizes 0.
+    static int ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels,
+                              int* width, int* height);
+
+  private:
+    mutable std::mutex nameLock_;  // guards fileName_ (the record commands and the video thread)
+    std::string fileName_;
+    std::shared_ptr<RecorderSession> session_;  // shared with the encoder thread
+    std::thread encoder_;
+};

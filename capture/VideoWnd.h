@@ -1,0 +1,112 @@
+#pragma once
+// The live video window: opens the chosen picture source, runs the video thread
+// that processes and publishes each new picture and answers the camera's keys,
+// and paints the live picture with its notices.
+
+#include <QBasicTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "camera/VideoRecorder.h"
+#include "capture/Dewarper.h"
+#include "capture/DoneEvent.h"
+#include "capture/LiveDisplay.h"
+#include "capture/LiveSource.h"
+#include "capture/LiveValues.h"
+#include "capture/NoticeBoard.h"
+#include "capture/VideoPipeline.h"
+
+// The settings the live view reads when it opens.
+struct LiveProfile {
+    int videoMode = 0;
+    int screenRatio = 0;
+    int imageRotary = 0;  // bit 0 mirror, bit 1 flip
+    int dualScreen = 0;
+    int wifi = 0;  // 0 USB camera, otherwise WiFi camera
+};
+
+class CVideoWnd : public QWidget {
+  public:
+    // Opens the source the profile chooses (for the USB camera after the device
+    // choice); null when it cannot be opened.
+    using SourceOpener = std::function<std::unique_ptr<LiveSource>(const LiveProfile&)>;
+
+    explicit CVideoWnd(QWidget* parent = nullptr);
+    ~CVideoWnd() override;
+
+    void SetSourceOpener(SourceOpener opener) { opener_ = std::move(opener); }
+    // Called with true when the panel timer runs out and false on a click: the
+    // main window hides or shows its control panel strip.
+    void SetPanelHost(std::function<void(bool hide)> host) { panelHost_ = std::move(host); }
+    void SetPatientName(const std::string& name) { patient_ = name; }
+
+    bool OpenVideo(const LiveProfile& profile);
+    void CloseVideo();
+    bool IsOpen() const { return source_ != nullptr; }
+    bool UpdateIPC(const LiveProfile& profile);
+
+    // Live-view operations of the control panel.
+    LiveValues& Values() { return values_; }
+    void StepZoom(int direction) { values_.StepZoom(direction); }
+    void StepBrightness(int direction) { values_.StepBrightness(direction); }
+    void CycleColourMode() { values_.CycleColourMode(); }
+    void CycleEdgeLevel() { values_.CycleEdgeLevel(); }
+    void ToggleChildMode() { values_.ToggleChildMode(); }
+    void RequestWhiteBalance() { values_.RequestWhiteBalance(); }
+    bool SaveSnapshot(const std::string& fileName);
+    // The record command: the name is the file of a recording that starts now;
+    // the video thread starts or ends it on its next pass.
+    void ToggleRecording(const std::string& fileName);
+    void ToggleDewarp() { dewarper_.ToggleDewarp(); }
+    bool IsDewarping() const { return dewarper_.IsDewarping(); }
+    void ShowNotice(int kind, int value, int duration);
+    void RestartPanelTimer();
+
+    // For tests and diagnostics.
+    const LiveDisplay& Display() const { return display_; }
+    NoticeView Notice() const { return notices_.View(); }
+    bool ThreadRunning() const { return running_.load(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    bool StartVideoThread();
+    void Video_Thread();
+    void HandleModeAndKey(int& lastMode);
+    void ApplyWhiteBalance(const FrameSlot& slot);
+    void NoticeTick();
+    void LoadPatientImages();
+    void RequestRepaint();
+
+    SourceOpener opener_;
+    std::function<void(bool)> panelHost_;
+    std::unique_ptr<LiveSource> source_;
+    std::string patient_;
+    std::string runPatient_;  // the video thread's copy for one run
+    ColourParams colour_;     // mirror and flip from the profile, gains from white balance
+
+    LiveValues values_;
+    NoticeBoard notices_;
+    LiveDisplay display_;
+    VideoPipeline pipeline_;  // used by the video thread only
+    Dewarper dewarper_;       // map built on the interface thread, applied by the video thread
+    // Lives as long as the window, so a recording goes on while the live page is
+    // left and the same file continues when it opens again; destroying the window
+    // finishes the file.
+    CVideoRecorder recorder_;
+
+    std::atomic<bool> running_{false};
+    std::atomic<bool> reloadRequest_{true};
+    std::atomic<bool> repaintPending_{false};
+    std::atomic<bool> paintReady_{false};
+    std::thread thread_;
+    DoneEvent done_;
+    QBasicTimer panelTimer_;  // timer 4096
+};

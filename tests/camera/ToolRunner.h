@@ -1,0 +1,27 @@
+#pragma once
+
+// Runs outside tools (ffprobe, ffmpeg) and the test helper programs without a
+// shell, so paths reach them unchanged.
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ToolResult {
+    int exitCode = -1;   // -1 when the tool could not be run or was killed
+    std::string output;  // standard output
+};
+
+ToolResult RunTool(const std::vector<std::string>& argv);
+
+// Starts a program in the background; returns its process id or -1.
+int StartProgram(const std::vector<std::string>& argv);
+
+// What ffprobe reports about the first video stream and the container
+// (codec_name, width, height, time_base, nb_read_frames, format_name,
+// duration), or an empty map when ffprobe fails.
+std::map<std::string, std::string> ProbeVideo(const std::string& path);
+
+// A fresh temporary folder, removed by the caller.
+std::string MakeTempFolder();
+void RemoveFolder(const std::string& folder);

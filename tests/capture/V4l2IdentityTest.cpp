@@ -1,0 +1,105 @@
+// How V4L2 nodes are found and named: node order, USB ids from sysfs-like
+// trees, and which pixel formats map to which format codes.
+
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+
+#include <fstream>
+
+#include "capture/V4l2Device.h"
+#include "capture/V4l2Sysfs.h"
+#include "tests/capture/CaptureTestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// A sysfs-like tree: class/video4linux/<node> links to the node's folder under
+// devices/, whose "device" link points at its parent device folder.
+void AddNode(const fs::path& sys, const std::string& node, const fs::path& parentDevice) {
+    const fs::path nodeDir = sys / parentDevice / "video4linux" / node;
+    fs::create_directories(nodeDir);
+    fs::create_directory_symlink("../..", nodeDir / "device");
+    fs::create_directories(sys / "class" / "video4linux");
+    fs::create_directory_symlink(fs::relative(nodeDir, sys / "class" / "video4linux"),
+                                 sys / "class" / "video4linux" / node);
+}
+
+TEST(V4l2Identity, VidPidFromSysfsTrees) {
+    TempDir tmp;
+    const fs::path sys = tmp.path() / "sys";
+    // A USB camera: the node hangs off interface 1-1:1.0 of USB device 1-1.
+    const fs::path usb = "devices/pci0000:00/0000:00:14.0/usb1/1-1";
+    WriteFile(sys / usb / "idVendor", "058f\n");
+    WriteFile(sys / usb / "idProduct", "3822\n");
+    AddNode(sys, "video0", usb / "1-1:1.0");
+    // A second interface node of the same camera (metadata) gets the same ids.
+    AddNode(sys, "video1", usb / "1-1:1.1");
+    // A platform device with no USB above it, like a kernel test driver.
+    AddNode(sys, "video2", "devices/platform/vivid.0");
+    // A USB device whose id file is damaged.
+    const fs::path bad = "devices/pci0000:00/0000:00:14.0/usb1/1-2";
+    WriteFile(sys / bad / "idVendor", "zz\n");
+    WriteFile(sys / bad / "idProduct", "0c45\n");
+    AddNode(sys, "video3", bad / "1-2:1.0");
+
+    EXPECT_EQ(ReadUsbVidPid(sys.string(), "video0"), "3822058F");
+    EXPECT_EQ(ReadUsbVidPid(sys.string(), "video1"), "3822058F");
+    EXPECT_EQ(ReadUsbVidPid(sys.string(), "video2"), "");
+    EXPECT_EQ(ReadUsbVidPid(sys.string(), "video3"), "");
+    EXPECT_EQ(ReadUsbVidPid(sys.string(), "video9"), "");  // no such node
+}
+
+TEST(V4l2Identity, NodesInNumberOrder) {
+    TempDir tmp;
+    for (const char* name : {"video10", "video2", "video0", "vbi0", "video", "videoX1", "video1a",
+                             "media0", "video3"}) {
+        WriteFile(tmp.path() / name, "");
+    }
+    EXPECT_EQ(ListVideoNodes(tmp.path().string()),
+              (std::vector<std::string>{"video0", "video2", "video3", "video10"}));
+    EXPECT_TRUE(ListVideoNodes((tmp.path() / "missing").string()).empty());
+}
+
+TEST(V4l2Identity, FormatCodeMapping) {
+    const struct {
+        std::uint32_t fourcc;
+        int code;
+    } cases[] = {
+        {V4L2_PIX_FMT_YUYV, kFormatYuy2},
+        {V4L2_PIX_FMT_MJPEG, kFormatMjpg},
+        {V4L2_PIX_FMT_BGR24, kFormatRgb24},
+        {V4L2_PIX_FMT_BGR32, kFormatRgb32},
+        {V4L2_PIX_FMT_XBGR32, kFormatRgb32},
+        {V4L2_PIX_FMT_ABGR32, kFormatRgb32},
+        // Byte orders and layouts the converter does not read are not listed.
+        {V4L2_PIX_FMT_RGB24, kFormatNone},
+        {V4L2_PIX_FMT_UYVY, kFormatNone},
+        {V4L2_PIX_FMT_NV12, kFormatNone},
+        {V4L2_PIX_FMT_H264, kFormatNone},
+        {V4L2_PIX_FMT_JPEG, kFormatNone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatCodeForFourcc(c.fourcc), c.code) << std::hex << c.fourcc;
+    }
+    // Every code asked for maps back to a format that reads as the same code.
+    for (int code : {kFormatRgb24, kFormatRgb32, kFormatYuy2, kFormatMjpg}) {
+        EXPECT_EQ(FormatCodeForFourcc(FourccForFormatCode(code)), code);
+    }
+    EXPECT_EQ(FourccForFormatCode(kFormatNone), 0u);
+    EXPECT_EQ(FourccForFormatCode(4), 0u);
+}
+
+TEST(V4l2Identity, NonVideoFilesAreNotOpened) {
+    TempDir tmp;
+    WriteFile(tmp.path() / "video0", "not a device");
+    EXPECT_EQ(V4l2Device::Open((tmp.path() / "video0").string()), nullptr);
+    EXPECT_EQ(V4l2Device::Open((tmp.path() / "video1").string()), nullptr);
+}
+
+}  // namespace
