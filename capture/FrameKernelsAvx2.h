@@ -22,12 +22,6 @@ ORVEX_AVX2 inline void Store2x16(std::uint8_t* lo, std::uint8_t* hi, __m256i v) 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm256_extracti128_si256(v, 1));
 }
 
-// 16-bit pairs (a, b) in every 32-bit lane, for _mm256_madd_epi16.
-ORVEX_AVX2 inline __m256i Pair(int a, int b) {
-    return _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(b & 0xFFFF) << 16) |
-                                              static_cast<std::uint32_t>(a & 0xFFFF)));
-}
-
 // 0xFF on the luma bytes of 32 packed pixels (96 bytes).
 struct LumaBytes {
     std::uint8_t bytes[96];

@@ -58,6 +58,12 @@ constexpr Mask32 HighBytesToPixels(int first) {
     return m;
 }
 
+// 16-bit pairs (a, b) in every 32-bit lane, for _mm256_madd_epi16.
+ORVEX_AVX2 inline __m256i Pair(int a, int b) {
+    return _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(b & 0xFFFF) << 16) |
+                                              static_cast<std::uint32_t>(a & 0xFFFF)));
+}
+
 ORVEX_AVX2 inline __m256i Load(const Mask32& m) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.bytes));
 }
@@ -66,9 +72,10 @@ ORVEX_AVX2 inline __m256i Load(const Mask32& m) {
 // R' = (R x gain) >> 8 is the high half of (R << 8) x gain, so one unsigned
 // high multiply applies both gains to the words (R << 8, B << 8). Each of Y, U
 // and V is then two multiply-adds, of (R', B') and of (G, G + 1024), that give
-// twice its sum S, rounding and offset included (the constant word brings
-// 1024 x 1056 = 2 x (16384 + 16 x 32768) and 1024 x 8224 = 2 x (16384 + 128 x
-// 32768)); so the high 16 bits of each lane are S >> 15.
+// twice its sum S, rounding and offset included, so the high 16 bits of each
+// lane are S >> 15. G comes twice because 2 x 16425 does not fit a 16-bit
+// factor; the constant word brings 1024 x 1056 = 2 x (16384 + 16 x 32768) and
+// 1024 x 8224 = 2 x (16384 + 128 x 32768).
 struct YuvMaths {
     __m256i pickRB, pickGG, gains, constantWord;
     __m256i yRB, yG, uRB, uG, vRB, vG;
