@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/FrameConvert.h"
@@ -58,6 +59,7 @@ Bytes CameraPicture(int width, int height, int channels) {
 struct Pictures {
     int width, height;
     Bytes bgr, yuv, work, work2, bgra, out;
+    Bytes opaque;  // one plane of 255
     FrameSlot slot;
 
     Pictures(int w, int h)
@@ -68,7 +70,8 @@ struct Pictures {
           work(std::size_t(w) * h * 4),
           work2(std::size_t(w) * h * 4),
           bgra(std::size_t(w) * h * 4),
-          out(std::size_t(w) * h * 4) {
+          out(std::size_t(w) * h * 4),
+          opaque(std::size_t(w) * h, 255) {
         slot.data = yuv.data();
         slot.capacity = static_cast<std::int32_t>(yuv.size());
         BgrToYuv444(bgr.data(), slot, w, h, ColourParams{});
@@ -148,6 +151,19 @@ void OpenCvSharpen(Pictures& p) {
     cv::Mat out = Wrap(p.work, p, CV_8UC3);
     cv::filter2D(Wrap(p.yuv, p, CV_8UC3), out, -1, kernel);
 }
+void OpenCvSharpenLumaPlane(Pictures& p) {
+    // The luma plane out, filtered, and merged back with U and V in one pass.
+    static const cv::Mat kernel = SharpenKernel();
+    cv::Mat yuv = Wrap(p.yuv, p, CV_8UC3);
+    cv::Mat luma(p.height, p.width, CV_8UC1, p.work2.data());
+    cv::Mat sharpened(p.height, p.width, CV_8UC1, p.work2.data() + p.Pixels());
+    cv::extractChannel(yuv, luma, 0);
+    cv::filter2D(luma, sharpened, -1, kernel);
+    cv::Mat out = Wrap(p.work, p, CV_8UC3);
+    const cv::Mat sources[] = {sharpened, yuv};
+    const int pairs[] = {0, 0, 2, 1, 3, 2};
+    cv::mixChannels(sources, 2, &out, 1, pairs, 3);
+}
 void OpenCvZoom(Pictures& p) {
     const float k = 1.0f / fk::kZoomFactor[kZoomStep];
     const int w = static_cast<int>(p.width * k);
@@ -168,6 +184,14 @@ void OpenCvGrey(Pictures& p) {
     cv::Mat luma(p.height, p.width, CV_8UC1, p.work.data());
     cv::Mat out = Wrap(p.out, p, CV_8UC4);
     cv::cvtColor(luma, out, cv::COLOR_GRAY2BGRA);
+}
+void OpenCvPackedGrey(Pictures& p) {
+    // Packed Y,U,V to B,G,R,A in one pass: Y three times, alpha from a plane of 255.
+    cv::Mat out = Wrap(p.out, p, CV_8UC4);
+    const cv::Mat sources[] = {Wrap(p.yuv, p, CV_8UC3),
+                               cv::Mat(p.height, p.width, CV_8UC1, p.opaque.data())};
+    const int pairs[] = {0, 0, 0, 1, 0, 2, 3, 3};
+    cv::mixChannels(sources, 2, &out, 1, pairs, 4);
 }
 void OpenCvChain(Pictures& p) {
     static const cv::Mat table = BrightnessTable();
@@ -322,16 +346,24 @@ std::vector<Contenders> AllContenders() {
         {"Chain", OursChain, ScalarChain, {}, bytes4},
     };
 #ifdef ORVEX_HAVE_OPENCV
-    const Peer opencv[] = {{"OpenCV cvtColor BGR2YCrCb", OpenCvConvert, true},
-                           {"OpenCV LUT, 3 channels", OpenCvBrightness, true},
-                           {"OpenCV filter2D, 3 channels", OpenCvSharpen, false},
-                           {"OpenCV resize nearest", OpenCvZoom, true},
-                           {"OpenCV cvtColor YCrCb2BGR dcn 4", OpenCvToBgra, true},
-                           {"OpenCV bitwise_and", OpenCvNbi, true},
-                           {"OpenCV cvtColor GRAY2BGRA, luma plane in", OpenCvGrey, false},
-                           {"OpenCV nearest chain", OpenCvChain, true}};
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i].peers.insert(all[i].peers.begin(), opencv[i]);
+    const std::pair<std::string, Peer> opencv[] = {
+        {"BgrToYuv444", {"OpenCV cvtColor BGR2YCrCb", OpenCvConvert, true}},
+        {"ApplyBrightness", {"OpenCV LUT, 3 channels", OpenCvBrightness, true}},
+        {"SharpenLuma", {"OpenCV filter2D, 3 channels", OpenCvSharpen, false}},
+        {"SharpenLuma",
+         {"OpenCV luma filter2D+mixChannels, no threshold", OpenCvSharpenLumaPlane, true}},
+        {"DigitalZoom", {"OpenCV resize nearest", OpenCvZoom, true}},
+        {"Yuv444ToBgra", {"OpenCV cvtColor YCrCb2BGR dcn 4", OpenCvToBgra, true}},
+        {"ApplyNbi", {"OpenCV bitwise_and", OpenCvNbi, true}},
+        {"MakeGrey", {"OpenCV cvtColor GRAY2BGRA, luma plane in", OpenCvGrey, false}},
+        {"MakeGrey", {"OpenCV mixChannels, packed in, not in place", OpenCvPackedGrey, true}},
+        {"Chain", {"OpenCV nearest chain", OpenCvChain, true}}};
+    for (const auto& [routine, peer] : opencv) {
+        for (Contenders& c : all) {
+            if (routine == c.routine) {
+                c.peers.push_back(peer);
+            }
+        }
     }
 #endif
     return all;
