@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-#include "app/LiveCamera.h"
 #include "camera/InfoShow.h"
+#include "capture/CaptureBackendFactory.h"
 #include "capture/VideoWnd.h"
 #include "settings/LangText.h"
 #include "ui/DrawingHelpers.h"
@@ -70,12 +70,20 @@ void CSorvendiDlg::Initialise() {
 }
 
 void CSorvendiDlg::CreateChildren() {
-    liveCamera_ = std::make_unique<LiveCamera>();
-    videoWnd_ = new CVideoWnd(this);
+    std::unique_ptr<CaptureBackend> usbBackend = MakeCaptureBackend(SettingsFilePath());
+    PressVirtualKeysOnSignals(*usbBackend);
+    videoWnd_ = new CVideoWnd(std::move(usbBackend), this);
     videoWnd_->hide();
-    videoWnd_->SetSourceOpener([this](const LiveProfile& profile) -> std::unique_ptr<LiveSource> {
-        // The WiFi camera source is not built yet: it answers like an absent camera.
-        return profile.wifi != 0 ? nullptr : liveCamera_->OpenUsb(sysConfig_.uvcConfig);
+    // The WiFi camera source is not built yet: without an opener it is absent.
+    videoWnd_->SetUsbChoiceSink([this](const UVCChoice& choice) {
+        UVCConfig& uvc = sysConfig_.uvcConfig;
+        uvc.name = choice.name;
+        uvc.dataformat = choice.format;
+        uvc.index = choice.index;
+        uvc.width = choice.width;
+        uvc.height = choice.height;
+        uvc.framerate = choice.frameRate;
+        uvc.changed = 1;
     });
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
     viewer_ = MakePanel(this);

@@ -16,7 +16,6 @@
 
 class CVideoWnd;
 class CInfoShow;
-class LiveCamera;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -78,7 +77,6 @@ class CSorvendiDlg : public QWidget {
     std::array<QRect, kHomeTileCount> tileRects_;
 
     // Children, owned through Qt's parent; created hidden by Initialise.
-    std::unique_ptr<LiveCamera> liveCamera_;  // outlives the live window's source
     CVideoWnd* videoWnd_ = nullptr;
     QWidget* viewer_ = nullptr;
     CInfoShow* infoShow_ = nullptr;

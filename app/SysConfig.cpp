@@ -33,6 +33,8 @@ void LoadSettings(SysConfig& config) {
     p.DualScreen = ini.GetInt("Profile", "DualScreen", 0);
     p.WIFI = ini.GetInt("Profile", "WIFI", 0);
 
+    config.wifiCamera = ReadWifiCameraAddress(ini);
+
     EnsurePatientFolder(PatientFolder(config.patientName));
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "camera/WifiCameraAddress.h"
+
 // Handed as one record to the live video window and the settings panel.
 struct Profile {
     int VideoMode = 0;     // 0 high quality, other values high speed
@@ -29,6 +31,7 @@ struct SysConfig {
     std::string patientName;
     Profile profile;
     UVCConfig uvcConfig;
+    WifiCameraAddress wifiCamera;  // read from the file, never written
 };
 
 enum SaveFlags : int {

@@ -4,14 +4,12 @@
 
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
-#include <libyuv/convert_from_argb.h>
 #include <turbojpeg.h>
 
-#include <random>
 #include <vector>
 
+#include "bench/CameraSamples.h"
 #include "capture/SampleGrabberCB.h"
-#include "capture/TestPattern.h"
 
 #ifdef ORVEX_HAVE_OPENCV
 #include <opencv2/imgcodecs.hpp>
@@ -23,38 +21,14 @@ namespace {
 constexpr int kW = 1280;
 constexpr int kH = 960;
 
-// A camera-like picture: the test pattern with sensor-like noise, so JPEG
-// sizes and decode times resemble a real camera's rather than flat bars.
 std::vector<std::uint8_t> CameraPicture() {
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
-    RenderTestPattern(1234, kW, kH, bgr.data());
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (auto& b : bgr) {
-        b = static_cast<std::uint8_t>(std::clamp(b + noise(rng), 0, 255));
-    }
-    return bgr;
+    return CameraPicture(kW, kH);
 }
-
 std::vector<std::uint8_t> Yuy2Sample() {
-    std::vector<std::uint8_t> bgr = CameraPicture();
-    std::vector<std::uint8_t> argb(static_cast<std::size_t>(kW) * kH * 4);
-    std::vector<std::uint8_t> yuy2(static_cast<std::size_t>(kW) * kH * 2);
-    libyuv::RGB24ToARGB(bgr.data(), kW * 3, argb.data(), kW * 4, kW, kH);
-    libyuv::ARGBToYUY2(argb.data(), kW * 4, yuy2.data(), kW * 2, kW, kH);
-    return yuy2;
+    return Yuy2Sample(kW, kH);
 }
-
 std::vector<std::uint8_t> MjpgSample() {
-    std::vector<std::uint8_t> bgr = CameraPicture();
-    tjhandle tj = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, bgr.data(), kW, 0, kH, TJPF_BGR, &jpeg, &size, TJSAMP_422, 85, 0);
-    std::vector<std::uint8_t> out(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(tj);
-    return out;
+    return MjpgSample(kW, kH);
 }
 
 void RunGrabber(benchmark::State& state, int code, const std::vector<std::uint8_t>& sample,

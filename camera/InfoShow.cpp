@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include "ui/DrawingHelpers.h"
+
 std::array<QString, 2> FormatClockLines(std::time_t now) {
     std::tm local{};
     std::array<QString, 2> lines;
@@ -60,10 +62,7 @@ void CInfoShow::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.fillRect(rect(), background_);
-    QFont font(fontFace_);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(fontSize_);
-    painter.setFont(font);
+    painter.setFont(MakeFont(fontFace_, fontSize_));
     painter.setPen(textColour_);
     // Line i's band runs from 2·s·i down to 2·s: line 0 is centred in the band,
     // later lines get an empty band and are drawn from its top edge downward.

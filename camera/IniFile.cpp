@@ -171,7 +171,10 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
         if (!lines_.empty() && lines_.back().ending.empty()) {
             lines_.back().ending = ending;
         }
-        lines_.push_back({"[" + std::string(section) + "]", ending});
+        // Built by appending: GCC 12 at -O3 warns falsely on "[" + std::string (PR 105651).
+        std::string header = "[";
+        header.append(section).push_back(']');
+        lines_.push_back({std::move(header), ending});
         lines_.push_back({entry, ending});
         return;
     }

@@ -1,8 +1,29 @@
 #include "capture/CaptureBackendFactory.h"
 
+#include <atomic>
+#include <csignal>
+#include <vector>
+
 #include "camera/IniFile.h"
 #include "capture/V4l2Backend.h"
 #include "capture/VirtualCameraConfig.h"
+
+namespace {
+
+// Lock-free atomics are safe in a signal handler.
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free);
+// Every camera ever pressed stays alive: a handler may still hold an older one.
+std::vector<std::shared_ptr<VirtualCameraState>> gSignalledCameras;
+std::atomic<std::atomic<int>*> gSignalledKey{nullptr};
+
+void PressSignalledKey(int signal) {
+    if (std::atomic<int>* key = gSignalledKey.load()) {
+        key->store(signal == SIGUSR1 ? 1 : 2);
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<CaptureBackend> MakeCaptureBackend(const std::string& iniPath) {
     const IniFile ini = IniFile::Load(iniPath);
@@ -12,4 +33,17 @@ std::unique_ptr<CaptureBackend> MakeCaptureBackend(const std::string& iniPath) {
         return std::make_unique<VirtualBackend>(std::move(cameras));
     }
     return std::make_unique<V4l2Backend>();
+}
+
+void PressVirtualKeysOnSignals(CaptureBackend& backend) {
+    auto* virtualCameras = dynamic_cast<VirtualBackend*>(&backend);
+    std::shared_ptr<VirtualCameraState> first =
+        virtualCameras != nullptr ? virtualCameras->State(0) : nullptr;
+    if (!first) {
+        return;
+    }
+    gSignalledKey = &first->key;
+    gSignalledCameras.push_back(std::move(first));
+    std::signal(SIGUSR1, PressSignalledKey);
+    std::signal(SIGUSR2, PressSignalledKey);
 }

@@ -8,3 +8,8 @@
 #include "capture/CaptureBackend.h"
 
 std::unique_ptr<CaptureBackend> MakeCaptureBackend(const std::string& iniPath);
+
+// When `backend` holds virtual cameras, SIGUSR1 and SIGUSR2 press the first
+// camera's picture and record keys from then on, so a demonstration or a test
+// script can press them from outside. Any other backend: nothing happens.
+void PressVirtualKeysOnSignals(CaptureBackend& backend);

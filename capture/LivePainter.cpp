@@ -4,17 +4,15 @@
 #include <QPainter>
 
 #include "capture/VideoLayout.h"
+#include "ui/DrawingHelpers.h"
 
 namespace {
 
 constexpr int kBadgeWidth = 200;
 constexpr int kBadgeHeight = 60;
 
-QFont ArialPoints(int points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(points);
-    return font;
+QFont Arial16() {
+    return MakeFont(QStringLiteral("Arial"), 16);
 }
 
 QRect ToQRect(const PixelRect& r) {
@@ -49,7 +47,7 @@ QImage RenderNoticeBadge(const NoticeView& notice) {
         painter.setBrush(QColor(0x80, 0, 0));
         painter.drawEllipse(QRect(80, 10, 40, 40));
     } else if (!notice.text.empty()) {
-        painter.setFont(ArialPoints(16));
+        painter.setFont(Arial16());
         painter.setPen(Qt::black);
         painter.drawText(badge.rect(), Qt::AlignCenter, QString::fromStdString(notice.text));
     }
@@ -81,7 +79,7 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
                                  client.top() + client.height() - 80),
                           RenderNoticeBadge(scene.notice));
     }
-    painter.setFont(ArialPoints(16));
+    painter.setFont(Arial16());
     painter.setPen(Qt::white);
     const auto line = [&](int y, const QString& text) {
         painter.drawText(QRect(10, y, 280, 32), Qt::AlignLeft | Qt::AlignVCenter, text);

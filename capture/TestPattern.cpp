@@ -59,18 +59,20 @@ void RenderTestPattern(std::uint32_t frameNumber, int width, int height, std::ui
     FillRect(bgr, width, height, t < span ? t : 2 * span - t, height / 2, side, side, 128, 128,
              128);
 
-    // The frame number, white on black.
+    // The frame number, white on black at the top right, away from the date,
+    // time and patient lines a viewer writes at the top left.
     char text[16];
     const int len = std::snprintf(text, sizeof text, "%u", frameNumber);
     const int cell = std::max(1, height / 48);
-    FillRect(bgr, width, height, 0, 0, (len * 6 + 1) * cell, 9 * cell, 0, 0, 0);
+    const int left = width - (len * 6 + 1) * cell;
+    FillRect(bgr, width, height, left, 0, (len * 6 + 1) * cell, 9 * cell, 0, 0, 0);
     for (int i = 0; i < len; ++i) {
         const std::uint8_t* glyph = kDigits[text[i] - '0'];
         for (int row = 0; row < 7; ++row) {
             for (int col = 0; col < 5; ++col) {
                 if (glyph[row] & (0x10 >> col)) {
-                    FillRect(bgr, width, height, (i * 6 + col + 1) * cell, (row + 1) * cell, cell,
-                             cell, 255, 255, 255);
+                    FillRect(bgr, width, height, left + (i * 6 + col + 1) * cell, (row + 1) * cell,
+                             cell, cell, 255, 255, 255);
                 }
             }
         }

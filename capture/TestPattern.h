@@ -1,6 +1,6 @@
 #pragma once
 // The virtual camera's picture: colour bars scrolling sideways, a bouncing
-// square and the frame number in large digits at the top left, so a viewer
+// square and the frame number in large digits at the top right, so a viewer
 // sees at once that pictures move and whether any are skipped.
 
 #include <cstdint>

@@ -14,6 +14,9 @@
 #include "capture/NewestPicture.h"
 #include "capture/PictureRoutines.h"
 #include "capture/Snapshot.h"
+#include "capture/UVCCapture.h"
+#include "capture/UVCSrcSelDlg.h"
+#include "capture/UsbLiveSource.h"
 
 namespace {
 
@@ -26,7 +29,8 @@ constexpr int kRecordKey = 2;
 
 }  // namespace
 
-CVideoWnd::CVideoWnd(QWidget* parent) : QWidget(parent) {
+CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent)
+    : QWidget(parent), capture_(std::make_unique<CUVCCapture>(std::move(usbBackend))) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -38,18 +42,42 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     std::printf("OpenVideo\n");
     std::printf("pVC:%d\n", profile.wifi);
     CloseVideo();
+    if (profile.wifi != 0) {
+        UpdateIPC(profile);
+        source_ = wifiOpener_ ? wifiOpener_() : nullptr;
+        if (!source_) {
+            return false;
+        }
+        UpdateIPC(profile);
+        paintReady_ = true;
+        return StartVideoThread();
+    }
+    capture_->ReleaseAll();
+    CUVCSrcSelDlg dialog(capture_.get(), profile.videoMode, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const UVCChoice choice = dialog.Choice();
+    if (usbChoiceSink_) {
+        usbChoiceSink_(choice);
+    }
     UpdateIPC(profile);
-    source_ = opener_ ? opener_(profile) : nullptr;
+    return OpenDevice(choice.index, {choice.format, choice.width, choice.height, choice.frameRate});
+}
+
+bool CVideoWnd::OpenDevice(int index, const StreamFormat& format) {
+    reloadRequest_ = true;
+    if (source_) {
+        return false;  // one source at a time: CloseVideo first
+    }
+    source_ = UsbLiveSource::Open(*capture_, index, format);
     if (!source_) {
         return false;
     }
-    // The source exists only now, so only now can it take mirror, flip and gains.
-    UpdateIPC(profile);
-    if (profile.wifi == 0) {
-        reloadRequest_ = true;
-        dewarper_.BuildDewarpMap(source_->OpenedWidth(), source_->OpenedHeight());
-    }
+    // Only now does the slot have a converter that can take mirror, flip and gains.
+    source_->SetColourParams(colour_);
     paintReady_ = true;
+    dewarper_.BuildDewarpMap(source_->OpenedWidth(), source_->OpenedHeight());
     return StartVideoThread();
 }
 

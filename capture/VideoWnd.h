@@ -12,13 +12,17 @@
 #include <thread>
 
 #include "camera/VideoRecorder.h"
+#include "capture/CaptureBackend.h"
 #include "capture/Dewarper.h"
 #include "capture/DoneEvent.h"
 #include "capture/LiveDisplay.h"
 #include "capture/LiveSource.h"
 #include "capture/LiveValues.h"
 #include "capture/NoticeBoard.h"
+#include "capture/UVCDeviceChoice.h"
 #include "capture/VideoPipeline.h"
+
+class CUVCCapture;
 
 // The settings the live view reads when it opens.
 struct LiveProfile {
@@ -31,20 +35,30 @@ struct LiveProfile {
 
 class CVideoWnd : public QWidget {
   public:
-    // Opens the source the profile chooses (for the USB camera after the device
-    // choice); null when it cannot be opened.
-    using SourceOpener = std::function<std::unique_ptr<LiveSource>(const LiveProfile&)>;
+    // Starts the WiFi camera's source; null when it cannot be started.
+    using SourceOpener = std::function<std::unique_ptr<LiveSource>()>;
 
-    explicit CVideoWnd(QWidget* parent = nullptr);
+    // The USB cameras come from `usbBackend` (V4L2 or the virtual cameras).
+    explicit CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent = nullptr);
     ~CVideoWnd() override;
 
-    void SetSourceOpener(SourceOpener opener) { opener_ = std::move(opener); }
+    // Without an opener the WiFi camera counts as absent.
+    void SetWifiOpener(SourceOpener opener) { wifiOpener_ = std::move(opener); }
+    // Told every USB device choice the selection dialog ends with OK, before
+    // the device is opened (the main window keeps it in the settings).
+    void SetUsbChoiceSink(std::function<void(const UVCChoice&)> sink) {
+        usbChoiceSink_ = std::move(sink);
+    }
     // Called with true when the panel timer runs out and false on a click: the
     // main window hides or shows its control panel strip.
     void SetPanelHost(std::function<void(bool hide)> host) { panelHost_ = std::move(host); }
     void SetPatientName(const std::string& name) { patient_ = name; }
 
+    // The WiFi camera, or the USB camera chosen by the selection dialog (a
+    // maker's camera at once, any other after the user's answer and choice).
     bool OpenVideo(const LiveProfile& profile);
+    // Opens USB slot `index` in `format` and starts the video thread.
+    bool OpenDevice(int index, const StreamFormat& format);
     void CloseVideo();
     bool IsOpen() const { return source_ != nullptr; }
     bool UpdateIPC(const LiveProfile& profile);
@@ -85,8 +99,10 @@ class CVideoWnd : public QWidget {
     void LoadPatientImages();
     void RequestRepaint();
 
-    SourceOpener opener_;
+    SourceOpener wifiOpener_;
+    std::function<void(const UVCChoice&)> usbChoiceSink_;
     std::function<void(bool)> panelHost_;
+    std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots
     std::unique_ptr<LiveSource> source_;
     std::string patient_;
     std::string runPatient_;  // the video thread's copy for one run

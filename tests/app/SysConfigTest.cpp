@@ -35,7 +35,8 @@ TEST(SysConfig, FileValuesAreReadAsTheProfileFunctionsWould) {
     folder.Write("syscfg.ini",
                  "[uvcconfig]\nINDEX=4\nName=USB Camera\ndataformat=abc\nwidth=1280\n"
                  "height=960px\n[PATIENT]\nname=Anna Müller\n[Profile]\nlanguage=3\n"
-                 "ImageRotary=3\nDualScreen=\nScreenRation=-2\nVideoMode=1\nWIFI=7\n");
+                 "ImageRotary=3\nDualScreen=\nScreenRation=-2\nVideoMode=1\nWIFI=7\n"
+                 "[WifiCamera]\nAddress=127.0.0.1\nPort=8554\n");
     SysConfig config;
     LoadSettings(config);
     EXPECT_EQ(config.uvcConfig.index, -1);  // written, never read back
@@ -51,6 +52,7 @@ TEST(SysConfig, FileValuesAreReadAsTheProfileFunctionsWould) {
     EXPECT_EQ(config.profile.ScreenRation, -2);  // no range test here
     EXPECT_EQ(config.profile.VideoMode, 1);
     EXPECT_EQ(config.profile.WIFI, 7);
+    EXPECT_EQ(config.wifiCamera.LibraryAddress(), "127.0.0.1:8554");
     EXPECT_TRUE(fs::is_directory(folder / "patientdata/Anna Müller"));
 }
 

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +15,16 @@
 #include "TestPatternSource.h"
 #include "camera/MediaPaths.h"
 #include "capture/Snapshot.h"
+#include "capture/UVCSrcSelDlg.h"
+#include "capture/VirtualBackend.h"
+#include "ui/MyListCtrl.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The test's pattern source stands in at the WiFi camera's place.
+const LiveProfile kPatternSource{.wifi = 1};
 
 // Runs the event loop until `done` holds or five seconds pass.
 bool WaitFor(const std::function<bool()>& done) {
@@ -49,14 +58,22 @@ class VideoWndTest : public ::testing::Test {
         fs::remove_all(program_);
         fs::create_directories(program_ / "patientdata" / "default");
         SetAppFolder(program_.string());
-        window_ = std::make_unique<CVideoWnd>();
+        MakeWindow({});
+    }
+    // A window whose USB cameras are `cameras` and whose WiFi camera is the
+    // test's pattern source.
+    void MakeWindow(std::vector<VirtualCameraSpec> cameras) {
+        auto backend = std::make_unique<VirtualBackend>(std::move(cameras));
+        usbCamera_ = backend->State(0);
+        window_ = std::make_unique<CVideoWnd>(std::move(backend));
         window_->resize(640, 480);
-        window_->SetSourceOpener([this](const LiveProfile&) -> std::unique_ptr<LiveSource> {
+        window_->SetWifiOpener([this]() -> std::unique_ptr<LiveSource> {
             if (!cameraPresent_) {
                 return nullptr;
             }
             return std::make_unique<TestPatternSource>(shared_);
         });
+        window_->SetUsbChoiceSink([this](const UVCChoice& c) { choices_.push_back(c); });
         window_->SetPatientName("default");
     }
     void TearDown() override {
@@ -64,7 +81,12 @@ class VideoWndTest : public ::testing::Test {
         fs::remove_all(program_);
     }
 
-    bool Open() { return window_->OpenVideo(LiveProfile{}); }
+    bool Open() { return window_->OpenVideo(kPatternSource); }
+    bool OpenUsb(int videoMode = 0) {
+        LiveProfile usb;
+        usb.videoMode = videoMode;
+        return window_->OpenVideo(usb);
+    }
     bool WaitForPicture(int w, int h) {
         return WaitFor([&] {
             const QImage p = window_->Display().Picture();
@@ -76,6 +98,8 @@ class VideoWndTest : public ::testing::Test {
     fs::path program_;
     bool cameraPresent_ = true;
     TestPatternSource::Shared shared_;
+    std::shared_ptr<VirtualCameraState> usbCamera_;  // the first USB camera, if any
+    std::vector<UVCChoice> choices_;
     std::unique_ptr<CVideoWnd> window_;
 };
 
@@ -214,6 +238,119 @@ TEST_F(VideoWndTest, ClosingWhilePicturesPourInStopsEverything) {
         EXPECT_FALSE(window_->ThreadRunning());
         EXPECT_TRUE(window_->Display().Picture().isNull());
     }
+}
+
+VirtualCameraSpec MakerCamera() {
+    return {
+        "ORVEX Otoscope",
+        "3822058F",
+        {{kFormatYuy2, 320, 240, 30}, {kFormatMjpg, 1280, 960, 30}, {kFormatMjpg, 640, 480, 30}}};
+}
+VirtualCameraSpec OtherCamera() {
+    return {"Other Camera", "", {{kFormatYuy2, 640, 480, 30}, {kFormatRgb24, 320, 240, 30}}};
+}
+
+// Answers the modal windows the USB opening brings up while the test waits in
+// OpenVideo: the question with `yes`, then the list by choosing `row` and OK.
+class DialogAnswerer {
+  public:
+    DialogAnswerer(bool yes, int row) : yes_(yes), row_(row) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(10);
+    }
+    int questions = 0;
+    int lists = 0;
+
+  private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++questions;
+            box->button(yes_ ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto* list = qobject_cast<CUVCSrcSelDlg*>(modal)) {
+            ++lists;
+            list->List()->SelectItem(row_);
+            for (QPushButton* b : list->findChildren<QPushButton*>()) {
+                if (b->text() == "OK") {
+                    b->click();
+                }
+            }
+        }
+    }
+    bool yes_;
+    int row_;
+    QTimer timer_;
+};
+
+// A maker's camera is opened without a question in the format its rules give,
+// and the choice reaches the settings.
+TEST_F(VideoWndTest, MakerCameraOpensAtOnceInItsFormat) {
+    const struct {
+        int videoMode, width, height;
+        bool dewarps;
+    } cases[] = {{0, 1280, 960, true}, {1, 640, 480, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.videoMode);
+        MakeWindow({OtherCamera(), MakerCamera()});
+        DialogAnswerer answerer(false, -1);
+        ASSERT_TRUE(OpenUsb(c.videoMode));
+        EXPECT_EQ(answerer.questions + answerer.lists, 0);
+        ASSERT_EQ(choices_.size(), 1u);
+        EXPECT_EQ(choices_[0].index, 1);
+        EXPECT_EQ(choices_[0].name, "ORVEX Otoscope");
+        EXPECT_EQ(choices_[0].format, kFormatMjpg);
+        EXPECT_EQ(choices_[0].frameRate, 30);
+        EXPECT_TRUE(WaitForPicture(c.width, c.height));
+        // The dewarp map exists for 1280 x 960 only, so only then can dewarping be switched on.
+        window_->ToggleDewarp();
+        EXPECT_EQ(window_->IsDewarping(), c.dewarps);
+        window_->CloseVideo();
+        choices_.clear();
+    }
+}
+
+TEST_F(VideoWndTest, OtherCameraAsksAndOpensTheRowTheUserChooses) {
+    MakeWindow({OtherCamera()});
+    DialogAnswerer answerer(true, 1);  // row 1: RGB24 320 x 240
+    ASSERT_TRUE(OpenUsb());
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_EQ(answerer.lists, 1);
+    ASSERT_EQ(choices_.size(), 1u);
+    EXPECT_EQ(choices_[0].index, 0);
+    EXPECT_EQ(choices_[0].name, "Other Camera");
+    EXPECT_EQ(choices_[0].format, kFormatRgb24);
+    EXPECT_EQ(choices_[0].width, 320);
+    EXPECT_TRUE(WaitForPicture(320, 240));
+    EXPECT_TRUE(window_->ThreadRunning());
+}
+
+TEST_F(VideoWndTest, DecliningAnotherCameraLeavesTheWindowClosedAndBlack) {
+    MakeWindow({OtherCamera()});
+    DialogAnswerer answerer(false, -1);
+    EXPECT_FALSE(OpenUsb());
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_EQ(answerer.lists, 0);
+    EXPECT_TRUE(choices_.empty());
+    EXPECT_FALSE(window_->ThreadRunning());
+    EXPECT_EQ(window_->grab().toImage().pixelColor(320, 240), QColor(Qt::black));
+}
+
+// A camera pulled out while it streams: the last picture stays, nothing is
+// lost or stuck, the live view closes, and the next opening finds no camera.
+TEST_F(VideoWndTest, CameraUnpluggedMidStream) {
+    MakeWindow({MakerCamera()});
+    ASSERT_TRUE(OpenUsb(1));
+    ASSERT_TRUE(WaitForPicture(640, 480));
+    usbCamera_->unplugged = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(window_->ThreadRunning());
+    EXPECT_FALSE(window_->Display().Picture().isNull());
+    window_->CloseVideo();
+    EXPECT_FALSE(window_->ThreadRunning());
+    DialogAnswerer answerer(false, -1);
+    EXPECT_FALSE(OpenUsb(1));
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_TRUE(FilesIn(Folder()).empty());
 }
 
 TEST(Snapshot, SizesFormatAndNoOverwrite) {

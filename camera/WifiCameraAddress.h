@@ -1,0 +1,29 @@
+#pragma once
+// Where the WiFi camera is reached: its IPv4 address and port, read from the
+// settings file's section WifiCamera (keys Address and Port). The settings
+// file can be edited by anyone, so only a dotted IPv4 address and a port of 1
+// to 65535 are taken; anything else gives the default.
+
+#include <string>
+#include <string_view>
+
+class IniFile;
+
+inline constexpr char kWifiCameraSection[] = "WifiCamera";
+// The camera's own network address and its HTTP port.
+inline constexpr char kDefaultWifiCameraHost[] = "192.168.1.1";
+inline constexpr int kDefaultWifiCameraPort = 80;
+
+struct WifiCameraAddress {
+    std::string host = kDefaultWifiCameraHost;
+    int port = kDefaultWifiCameraPort;
+
+    // The address text the camera library takes: "host:port".
+    std::string LibraryAddress() const;
+};
+
+WifiCameraAddress ReadWifiCameraAddress(const IniFile& ini);
+
+// Four decimal numbers 0 to 255 joined by dots, nothing else (no leading zeros,
+// which some readers take as octal).
+bool IsDottedIPv4(std::string_view text);

@@ -1,0 +1,101 @@
+// The main window's life with its threads: closing it during the splash or
+// while the live view streams leaves no thread behind.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "app/SorvendiDlg.h"
+#include "capture/VideoWnd.h"
+#include "tests/common/TempProgramFolder.h"
+#include "ui/WindowMessage.h"
+
+namespace {
+
+// The process's threads. ThreadSanitizer adds a thread of its own when the
+// first thread starts, so one short thread runs before the first count.
+int ThreadCount() {
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// Runs the event loop until `done` holds or `limit` passes; returns `done()`.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+void RunFor(std::chrono::milliseconds time) {
+    RunUntil([] { return false; }, time);
+}
+
+constexpr auto kThreadsEnd = std::chrono::milliseconds(3000);
+
+TEST(MainWindow, ClosingDuringTheSplashLeavesNoThread) {
+    TempProgramFolder folder;
+    const int before = ThreadCount();
+    {
+        CSorvendiDlg window;
+        window.Initialise();
+        RunFor(std::chrono::milliseconds(350));  // a few splash ticks
+        ASSERT_FALSE(window.HomeShown());
+        window.close();
+        EXPECT_EQ(window.CurrentPage(), PageNone);
+        EXPECT_EQ(window.VideoWnd(), nullptr);
+        // Neither the splash timer nor a message posted before the close brings the home screen
+        // back.
+        RunFor(std::chrono::milliseconds(3300));
+        EXPECT_FALSE(window.HomeShown());
+    }
+    EXPECT_TRUE(RunUntil([&] { return ThreadCount() == before; }, kThreadsEnd))
+        << ThreadCount() << " threads, " << before << " before";
+}
+
+// With a virtual maker's camera the live page streams at once; closing the
+// main window then stops the video thread and the camera's streaming thread,
+// and the device chosen is in the settings file.
+TEST(MainWindow, ClosingWhileTheLiveViewStreamsLeavesNoThread) {
+    TempProgramFolder folder;
+    folder.Write("syscfg.ini",
+                 "[VirtualCamera]\nEnabled=1\nCount=1\nName1=ORVEX Otoscope\nVidPid1=3822058F\n"
+                 "Formats1=YUYV 640x480@30, MJPG 1280x960@30\n");
+    const int before = ThreadCount();
+    {
+        CSorvendiDlg window;
+        window.Initialise();
+        PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);  // end the splash
+        PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePreview);
+        ASSERT_TRUE(RunUntil([&] { return !window.VideoWnd()->Display().Picture().isNull(); },
+                             std::chrono::milliseconds(5000)));
+        EXPECT_EQ(window.VideoWnd()->Display().Picture().size(), QSize(1280, 960));
+        EXPECT_GT(ThreadCount(), before);
+        window.close();
+        EXPECT_EQ(window.VideoWnd(), nullptr);
+    }
+    EXPECT_TRUE(RunUntil([&] { return ThreadCount() == before; }, kThreadsEnd))
+        << ThreadCount() << " threads, " << before << " before";
+    const std::string settings = folder.Read("syscfg.ini");
+    EXPECT_NE(settings.find("[UVCConfig]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("name=ORVEX Otoscope"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("dataformat=5"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("width=1280"), std::string::npos) << settings;
+}
+
+}  // namespace
