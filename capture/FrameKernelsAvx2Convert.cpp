@@ -70,15 +70,14 @@ ORVEX_AVX2 inline __m256i Load(const Mask32& m) {
 
 // The colour maths of ToYuv444 for one block of 8 pixels, in 32-bit lanes.
 // R' = (R x gain) >> 8 is the high half of (R << 8) x gain, so one unsigned
-// high multiply applies both gains to the words (R << 8, B << 8). Each of Y, U
-// and V is then two multiply-adds, of (R', B') and of (G, G + 1024), that give
-// twice its sum S, rounding and offset included, so the high 16 bits of each
-// lane are S >> 15. G comes twice because 2 x 16425 does not fit a 16-bit
-// factor; the constant word brings 1024 x 1056 = 2 x (16384 + 16 x 32768) and
-// 1024 x 8224 = 2 x (16384 + 128 x 32768).
+// high multiply applies both gains to the words (R << 8, B << 8). Multiply-adds
+// give twice each channel's sum S, rounding and offset included, so the high
+// 16 bits of each lane are S >> 15. U's and V's coefficients add up to zero,
+// so each takes one multiply-add of (R' - G, B' - G); Y takes one of (R', B')
+// and one of (G, G) (2 x 16425 does not fit a 16-bit factor).
 struct YuvMaths {
-    __m256i pickRB, pickGG, gains, constantWord;
-    __m256i yRB, yG, uRB, uG, vRB, vG;
+    __m256i pickRB, pickGG, gains;
+    __m256i yRB, yGG, uDiff, vDiff, yConstant, uvConstant;
     __m256i toPacked, toPlanes, ones;
 
     ORVEX_AVX2 explicit YuvMaths(const YuvJob& job)
@@ -86,13 +85,12 @@ struct YuvMaths {
               PixelLanes({-1, job.redFirst ? 0 : 2, -1, job.redFirst ? 2 : 0}, job.rightToLeft))),
           pickGG(Load(PixelLanes({1, -1, 1, -1}, job.rightToLeft))),
           gains(Pair(job.gainR, job.gainB)),
-          constantWord(Pair(0, 1024)),
           yRB(Pair(2 * 8432, 2 * 3176)),
-          yG(Pair(2 * 16425 - 1056, 1056)),
-          uRB(Pair(2 * -4818, 2 * 14345)),
-          uG(Pair(2 * -9527 - 8224, 8224)),
-          vRB(Pair(2 * 14345, 2 * -2300)),
-          vG(Pair(2 * -12045 - 8224, 8224)),
+          yGG(Pair(16425, 16425)),
+          uDiff(Pair(2 * -4818, 2 * 14345)),
+          vDiff(Pair(2 * 14345, 2 * -2300)),
+          yConstant(_mm256_set1_epi32(2 * (16384 + 16 * 32768))),
+          uvConstant(_mm256_set1_epi32(2 * (16384 + 128 * 32768))),
           // Per lane from Y0 U0 .. Y3 U3 G0 V0 .. G3 V3: the packed Y,U,V bytes,
           // and 4 x Y, 4 x U, 4 x V, 4 x G.
           toPacked(_mm256_setr_epi8(0, 1, 9, 2, 3, 11, 4, 5, 13, 6, 7, 15, -1, -1, -1, -1, 0, 1, 9,
@@ -138,14 +136,15 @@ ORVEX_AVX2 void Flush(BlockSums& block, PictureSums& picture) {
 ORVEX_AVX2 inline void YuvBlock(const YuvMaths& m, __m256i block, std::uint8_t* out,
                                 BlockSums& sums) {
     const __m256i shiftedRB = _mm256_shuffle_epi8(block, m.pickRB);
-    const __m256i g = _mm256_or_si256(_mm256_shuffle_epi8(block, m.pickGG), m.constantWord);
+    const __m256i gg = _mm256_shuffle_epi8(block, m.pickGG);
     const __m256i rb = _mm256_mulhi_epu16(shiftedRB, m.gains);
-    const auto twice = [&](__m256i forRB, __m256i forG) ORVEX_AVX2 {
-        return _mm256_add_epi32(_mm256_madd_epi16(rb, forRB), _mm256_madd_epi16(g, forG));
-    };
-    const __m256i yu =
-        _mm256_blend_epi16(_mm256_srli_epi32(twice(m.yRB, m.yG), 16), twice(m.uRB, m.uG), 0xAA);
-    const __m256i gv = _mm256_blend_epi16(g, twice(m.vRB, m.vG), 0xAA);
+    const __m256i differences = _mm256_sub_epi16(rb, gg);
+    const __m256i y = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(rb, m.yRB), _mm256_madd_epi16(gg, m.yGG)), m.yConstant);
+    const __m256i u = _mm256_add_epi32(_mm256_madd_epi16(differences, m.uDiff), m.uvConstant);
+    const __m256i v = _mm256_add_epi32(_mm256_madd_epi16(differences, m.vDiff), m.uvConstant);
+    const __m256i yu = _mm256_blend_epi16(_mm256_srli_epi32(y, 16), u, 0xAA);
+    const __m256i gv = _mm256_blend_epi16(gg, v, 0xAA);
     const __m256i bytes = _mm256_packus_epi16(yu, gv);  // clamps Y, U, V to 0..255
     Store2x16(out, out + 12, _mm256_shuffle_epi8(bytes, m.toPacked));
     sums.yuvg = _mm256_add_epi16(
