@@ -108,4 +108,10 @@ void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCoun
 void MakeGrey(std::uint8_t* buffer, std::int64_t pixelCount);
 }  // namespace avx2
 
+// ToYuv444 again where the CPU also has AVX-VNNI (fused multiply-add into a sum).
+namespace avxvnni {
+bool Available();
+void ToYuv444(const YuvJob& job, ChannelSums& sums);
+}  // namespace avxvnni
+
 }  // namespace frame_kernels

@@ -35,4 +35,49 @@ constexpr LumaBytes MakeLumaBytes() {
 }
 inline constexpr LumaBytes kLumaBytes = MakeLumaBytes();
 
+// 8 packed 3-byte pixels in a register: lane 0 loaded from p, lane 1 from p + 8,
+// so a block reads exactly its 24 bytes and pixels 4..7 sit at bytes 4..15 of
+// lane 1. A reversed block swaps the two sources: lane 0 then holds pixels 4..7.
+ORVEX_AVX2 inline __m256i LoadBlock(const std::uint8_t* p, bool reversed) {
+    return reversed ? Load2x16(p + 8, p) : Load2x16(p, p + 8);
+}
+
+struct Mask32 {
+    std::uint8_t bytes[32];
+};
+
+// Shuffle from a loaded block to one 32-bit lane per pixel in output order
+// (last pixel first when reversed): byte k of a lane is byte picks[k] (0..2) of
+// its pixel, or zero for -1.
+constexpr Mask32 PixelLanes(const int (&picks)[4], bool reversed) {
+    Mask32 m{};
+    for (int lane = 0; lane < 2; ++lane) {
+        const int offset = (lane == 1) != reversed ? 4 : 0;
+        for (int j = 0; j < 4; ++j) {
+            const int pixel = reversed ? 3 - j : j;
+            for (int k = 0; k < 4; ++k) {
+                m.bytes[16 * lane + 4 * j + k] =
+                    picks[k] < 0 ? 0x80 : static_cast<std::uint8_t>(offset + 3 * pixel + picks[k]);
+            }
+        }
+    }
+    return m;
+}
+
+// 16-bit pairs (a, b) in every 32-bit lane, for _mm256_madd_epi16.
+ORVEX_AVX2 inline __m256i Pair(int a, int b) {
+    return _mm256_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(b & 0xFFFF) << 16) |
+                                              static_cast<std::uint32_t>(a & 0xFFFF)));
+}
+
+ORVEX_AVX2 inline __m256i Load(const Mask32& m) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.bytes));
+}
+
+ORVEX_AVX2 inline std::uint64_t SumLanes(__m256i v) {
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
 }  // namespace frame_kernels::avx2

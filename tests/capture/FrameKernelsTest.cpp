@@ -45,6 +45,19 @@ std::string Describe(Size s) {
     return std::to_string(s.width) + " x " + std::to_string(s.height);
 }
 
+// The converter's vector builds that this CPU runs.
+struct Converter {
+    const char* name;
+    void (*toYuv444)(const fk::YuvJob&, fk::ChannelSums&);
+};
+std::vector<Converter> VectorConverters() {
+    std::vector<Converter> converters = {{"AVX2", fk::avx2::ToYuv444}};
+    if (fk::avxvnni::Available()) {
+        converters.push_back({"AVX-VNNI", fk::avxvnni::ToYuv444});
+    }
+    return converters;
+}
+
 TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
     const std::int32_t gains[][2] = {{256, 256}, {0, 32767}, {300, 97}, {32768, 256}, {-5, 70000}};
     for (Size size : kSizes) {
@@ -55,7 +68,6 @@ TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
                 SCOPED_TRACE(Describe(size) + " variant " + std::to_string(variant) + " gains " +
                              std::to_string(gain[0]) + "," + std::to_string(gain[1]));
                 Bytes expected(bytes + 7, 0xAB);
-                Bytes actual(bytes + 7, 0xAB);
                 fk::YuvJob job{source.data(),
                                expected.data(),
                                size.width,
@@ -67,16 +79,20 @@ TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
                                gain[1]};
                 fk::ChannelSums expectedSums;
                 fk::scalar::ToYuv444(job, expectedSums);
-                job.dst = actual.data();
-                fk::ChannelSums actualSums;
-                fk::avx2::ToYuv444(job, actualSums);
-                ASSERT_EQ(actual, expected);
-                EXPECT_EQ(actualSums.r, expectedSums.r);
-                EXPECT_EQ(actualSums.g, expectedSums.g);
-                EXPECT_EQ(actualSums.b, expectedSums.b);
-                EXPECT_EQ(actualSums.y, expectedSums.y);
-                EXPECT_EQ(actualSums.u, expectedSums.u);
-                EXPECT_EQ(actualSums.v, expectedSums.v);
+                for (const Converter& converter : VectorConverters()) {
+                    SCOPED_TRACE(converter.name);
+                    Bytes actual(bytes + 7, 0xAB);
+                    job.dst = actual.data();
+                    fk::ChannelSums actualSums;
+                    converter.toYuv444(job, actualSums);
+                    ASSERT_EQ(actual, expected);
+                    EXPECT_EQ(actualSums.r, expectedSums.r);
+                    EXPECT_EQ(actualSums.g, expectedSums.g);
+                    EXPECT_EQ(actualSums.b, expectedSums.b);
+                    EXPECT_EQ(actualSums.y, expectedSums.y);
+                    EXPECT_EQ(actualSums.u, expectedSums.u);
+                    EXPECT_EQ(actualSums.v, expectedSums.v);
+                }
             }
         }
     }
@@ -92,21 +108,25 @@ TEST_F(FrameKernels, ToYuv444SumsSurviveWideSaturatedRows) {
         for (std::int32_t gain : {256, 32767}) {
             SCOPED_TRACE(Describe(size) + " gain " + std::to_string(gain));
             const Bytes source(bytes, 255);
-            Bytes expected(bytes), actual(bytes);
+            Bytes expected(bytes);
             fk::YuvJob job{source.data(), expected.data(), size.width, size.height, false,
                            false,         false,           gain,       gain};
             fk::ChannelSums expectedSums;
             fk::scalar::ToYuv444(job, expectedSums);
-            job.dst = actual.data();
-            fk::ChannelSums actualSums;
-            fk::avx2::ToYuv444(job, actualSums);
-            ASSERT_EQ(actual, expected);
-            EXPECT_EQ(actualSums.y, expectedSums.y);
-            EXPECT_EQ(actualSums.u, expectedSums.u);
-            EXPECT_EQ(actualSums.v, expectedSums.v);
-            EXPECT_EQ(actualSums.g, std::uint64_t{255} * size.width * size.height);
-            EXPECT_EQ(actualSums.r, expectedSums.r);
-            EXPECT_EQ(actualSums.b, expectedSums.b);
+            for (const Converter& converter : VectorConverters()) {
+                SCOPED_TRACE(converter.name);
+                Bytes actual(bytes);
+                job.dst = actual.data();
+                fk::ChannelSums actualSums;
+                converter.toYuv444(job, actualSums);
+                ASSERT_EQ(actual, expected);
+                EXPECT_EQ(actualSums.y, expectedSums.y);
+                EXPECT_EQ(actualSums.u, expectedSums.u);
+                EXPECT_EQ(actualSums.v, expectedSums.v);
+                EXPECT_EQ(actualSums.g, std::uint64_t{255} * size.width * size.height);
+                EXPECT_EQ(actualSums.r, expectedSums.r);
+                EXPECT_EQ(actualSums.b, expectedSums.b);
+            }
         }
     }
 }
