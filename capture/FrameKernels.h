@@ -1,7 +1,8 @@
 #pragma once
 // The pixel kernels behind FrameConvert.h and PictureRoutines.h. Each kernel
 // exists as a scalar reference, which is the portable path and the definition
-// the tests hold the vector path to, and as an AVX2 path chosen at run time.
+// the tests hold the vector paths to, and as an AVX2 path chosen at run time;
+// ToYuv444 also as an AVX-VNNI path, chosen first where the CPU has it.
 // Kernels take checked arguments; the public functions check them.
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // AVX2 kernels that change the pixel layout: camera pixels to packed Y,U,V with
-// the six sums, packed Y,U,V to B,G,R,A, and the in-place grey picture. They
-// take blocks of 8 packed pixels and shuffle them straight into 32-bit lanes,
-// one pixel per lane, so the colour maths needs no split into planes and no
-// shuffle across the two 128-bit lanes.
+// the six sums (its block loop is in Yuv444Blocks.h), packed Y,U,V to B,G,R,A,
+// and the in-place grey picture. They take blocks of 8 packed pixels and
+// shuffle them straight into 32-bit lanes, one pixel per lane, so the colour
+// maths needs no split into planes and no shuffle across the 128-bit lanes.
 
 #include <algorithm>
 #include <cstring>
