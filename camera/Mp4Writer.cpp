@@ -212,6 +212,7 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, std::string
         SetError(error, AvError("cannot write the header", io_->error));
         return false;
     }
+    completeBytes_ = BytesWritten();
     SyncIfGrown();
     SyncFolder(ParentFolder(path));
     return true;
@@ -272,14 +273,19 @@ bool Mp4Writer::WritePackets() {
             failed_ = true;
             return false;
         }
+        // The muxer writes whole fragments, so the file now ends after one.
+        completeBytes_ = BytesWritten();
     }
     return SyncIfGrown();
 }
 
+int64_t Mp4Writer::BytesWritten() const {
+    return static_cast<const FileIo*>(io_->opaque)->bytesWritten;
+}
+
 bool Mp4Writer::SyncIfGrown() {
-    const auto* file = static_cast<const FileIo*>(io_->opaque);
-    if (file->bytesWritten > syncedBytes_) {
-        syncedBytes_ = file->bytesWritten;
+    if (BytesWritten() > syncedBytes_) {
+        syncedBytes_ = BytesWritten();
         if (::fdatasync(fd_) != 0) {
             failed_ = true;
             return false;
@@ -303,11 +309,18 @@ bool Mp4Writer::Finish() {
     }
     // The trailer is written even after an encoder error, so the file keeps
     // what was encoded until then.
-    if (av_write_trailer(muxer_.get()) < 0) {
-        failed_ = true;
-    }
+    const int trailer = av_write_trailer(muxer_.get());
     avio_flush(io_);
-    SyncIfGrown();
+    if (trailer < 0 || io_->error < 0) {
+        // A write failed (a full disk, say): cut the file after its last whole
+        // fragment, so it plays to there without a broken tail.
+        failed_ = true;
+        if (::ftruncate(fd_, completeBytes_) == 0) {
+            ::fdatasync(fd_);
+        }
+    } else {
+        SyncIfGrown();
+    }
     CloseFile(true);
     return !failed_;
 }

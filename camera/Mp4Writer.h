@@ -45,6 +45,7 @@ class Mp4Writer {
     Mp4Writer() = default;
     bool Open(const std::string& path, int width, int height, std::string* error);
     bool WritePackets();
+    int64_t BytesWritten() const;
     bool SyncIfGrown();
     void CloseFile(bool keep);
 
@@ -57,6 +58,7 @@ class Mp4Writer {
     ffmpeg::PacketPtr packet_;
     AVStream* stream_ = nullptr;
     int64_t syncedBytes_ = 0;
+    int64_t completeBytes_ = 0;  // where the last whole fragment ends
     int picturesEncoded_ = 0;
     bool headerWritten_ = false;
     bool failed_ = false;

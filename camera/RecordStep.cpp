@@ -2,6 +2,21 @@
 
 #include <cstdio>
 
+namespace {
+
+// Why a running recording cannot take this picture, or null when it can.
+const char* ReasonToEnd(const CVideoRecorder& recorder, CVideoRecorder::Size size) {
+    if (recorder.EncoderFailed()) {
+        return "the encoder stopped";  // a full disk, say
+    }
+    if (recorder.IsRunning() && !(recorder.RecordingSize() == size)) {
+        return "the picture size changed";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool RecordStep(CVideoRecorder& recorder, std::atomic<int>& recording, const uint8_t* bgra,
                 int width, int height) {
     if (recording.load() == 0) {
@@ -9,8 +24,10 @@ bool RecordStep(CVideoRecorder& recorder, std::atomic<int>& recording, const uin
         return true;
     }
     const CVideoRecorder::Size size = CVideoRecorder::RecordingSizeFor(width, height);
-    if (recorder.IsRunning() && !(recorder.RecordingSize() == size)) {
-        std::printf("%s:%d picture size changed to %dx%d\n", "RecordStep", __LINE__, width, height);
+    // Such a recording ends with what it holds; the file keeps what was written.
+    if (const char* reason = ReasonToEnd(recorder, size)) {
+        std::printf("%s:%d recording ended: %s (%dx%d)\n", "RecordStep", __LINE__, reason, width,
+                    height);
         recorder.Stop();
         recording = 0;
         return false;

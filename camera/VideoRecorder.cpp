@@ -30,7 +30,8 @@ struct RecorderSession {
     std::unique_ptr<Mp4Writer> writer;
     std::atomic<bool> running{true};
     std::atomic<bool> hasData{false};
-    std::mutex lock;  // guards `done` and wakes the encoder's sleep early
+    std::atomic<bool> failed{false};  // the encoder left its loop on an error
+    std::mutex lock;                  // guards `done` and wakes the encoder's sleep early
     std::condition_variable changed;
     bool done = false;
 
@@ -76,6 +77,7 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
         tick = std::max<int64_t>(tick + 1, (now - origin) / kTick);
         if (!writer.Encode(tick)) {
             std::printf("%s:%d encoder error\n", "CVideoRecorder::EncodeLoop", __LINE__);
+            s->failed = true;
             break;
         }
         s->SleepUntil(origin + (tick + 1) * kTick);
@@ -119,6 +121,10 @@ bool CVideoRecorder::SetFileName(const std::string& path) {
 std::string CVideoRecorder::FileName() const {
     std::lock_guard guard(nameLock_);
     return fileName_;
+}
+
+bool CVideoRecorder::EncoderFailed() const {
+    return session_ && session_->failed;
 }
 
 CVideoRecorder::Size CVideoRecorder::RecordingSize() const {
@@ -179,7 +185,7 @@ void CVideoRecorder::Stop() {
 
 bool CVideoRecorder::PutFrame(const uint8_t* bgra, int width, int height) {
     RecorderSession* s = session_.get();
-    if (!s || !bgra || !(RecordingSizeFor(width, height) == s->size)) {
+    if (!s || s->failed || !bgra || !(RecordingSizeFor(width, height) == s->size)) {
         return false;
     }
     RecordSlot* slot = s->slots.AcquireForWrite();

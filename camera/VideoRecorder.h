@@ -50,7 +50,12 @@ class CVideoRecorder {
     // Ends a running recording: the pictures handed over are encoded, the
     // encoder is drained and the file finished. Waits at most kStopWaitMs.
     void Stop();
+    // True from a successful Start until Stop, even after the encoder gave up.
     bool IsRunning() const { return session_ != nullptr; }
+    // True when the running recording's encoder ended on its own (a write or
+    // encoder error such as a full disk): the file holds what was written and
+    // no further picture is taken. The caller ends the recording with Stop.
+    bool EncoderFailed() const;
     // The running recording's size; 0 x 0 when not running.
     Size RecordingSize() const;
 

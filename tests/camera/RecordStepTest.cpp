@@ -10,6 +10,7 @@
 
 #include "tests/camera/Pictures.h"
 #include "tests/camera/ToolRunner.h"
+#include "tests/common/FileSizeLimit.h"
 
 namespace {
 
@@ -142,6 +143,37 @@ TEST_F(LiveRecording, SizeChangeEndsTheRecording) {
     const auto probe = ProbeVideo(Name(1));
     ASSERT_FALSE(probe.empty());
     EXPECT_EQ(probe.at("width"), "1920");
+}
+
+// A disk that fills up mid-recording: the encoder gives up, the next picture
+// ends the recording (flag cleared, recorder stopped), nothing else is
+// written, and the file keeps the whole fragments written before: it plays
+// to there without an error.
+TEST_F(LiveRecording, FullDiskEndsTheRecordingAndKeepsTheFile) {
+    constexpr int kDiskBytes = 96 * 1024;
+    {
+        const FileSizeLimit fullDisk(kDiskBytes);
+        RecordKey();
+        const auto until = Clock::now() + 20s;
+        while (Pictures(1) && Clock::now() < until) {
+        }
+    }
+    ASSERT_EQ(recording_.load(), 0) << "the recording did not end";
+    EXPECT_FALSE(recorder_.IsRunning());
+    EXPECT_TRUE(Pictures(3)) << "later pictures start nothing";
+    EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
+    EXPECT_LT(std::filesystem::file_size(Name(1)), static_cast<uintmax_t>(kDiskBytes))
+        << "the broken tail stays";
+
+    const auto probe = ProbeVideo(Name(1));
+    ASSERT_FALSE(probe.empty()) << "ffprobe does not accept the cut file";
+    EXPECT_EQ(probe.at("codec_name"), "h264");
+    EXPECT_EQ(probe.at("width"), "640");
+    EXPECT_GE(std::stoi(probe.at("nb_read_frames")), 5);
+    const ToolResult decoded =
+        RunTool({"sh", "-c", "ffmpeg -v error -xerror -i \"$0\" -f null - 2>&1", Name(1)});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.output, "") << "the cut file decodes with errors";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "capture/Snapshot.h"
 #include "capture/UVCSrcSelDlg.h"
 #include "capture/VirtualBackend.h"
+#include "tests/common/FileSizeLimit.h"
 #include "ui/MyListCtrl.h"
 
 namespace fs = std::filesystem;
@@ -173,6 +174,25 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
         EXPECT_EQ(width, 320);
         EXPECT_EQ(height, 240);
     }
+}
+
+// A disk that fills up mid-recording ends the recording: the flag clears, the
+// blinking mark goes for good, and the file written so far stays.
+TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const fs::path file = Folder() / "full.mp4";
+    {
+        const FileSizeLimit fullDisk(8 * 1024);
+        window_->ToggleRecording(file.string());
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }));
+        EXPECT_TRUE(window_->Notice().recordingDot);
+        ASSERT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a blink would be back by now
+    EXPECT_FALSE(window_->Notice().visible);
+    EXPECT_FALSE(window_->Notice().recordingDot);
+    EXPECT_GT(fs::file_size(file), 0u);
 }
 
 TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {

@@ -1,0 +1,127 @@
+// A recording made through the main window with a virtual camera: the live
+// page is left and shown again mid-recording, as a clinician does when looking
+// up the patient list, and the recording goes on into the same file.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "app/SorvendiDlg.h"
+#include "capture/VideoWnd.h"
+#include "tests/camera/ToolRunner.h"
+#include "tests/common/TempProgramFolder.h"
+#include "ui/Pages.h"
+#include "ui/WindowMessage.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs the event loop until `done` holds or `limit` passes.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Runs the event loop for `time`.
+void RunFor(std::chrono::milliseconds time) {
+    RunUntil([] { return false; }, time);
+}
+
+std::vector<fs::path> Recordings(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".mp4") {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+class MainWindowRecording : public testing::Test {
+  protected:
+    void SetUp() override {
+        program_.Write("syscfg.ini",
+                       "[VirtualCamera]\nEnabled=1\nCount=1\nName1=ORVEX Otoscope\n"
+                       "VidPid1=3822058F\nFormats1=MJPG 640x480@30\n"
+                       // The maker's camera opens at 640 x 480 in the high-speed mode.
+                       "[Profile]\nVideoMode=1\n");
+        window_.Initialise();
+        PostWindowMessage(&window_, WM_SHOW_PAGE, 1, 0);  // the splash ends
+        ASSERT_TRUE(RunUntil([&] { return window_.HomeShown(); }));
+    }
+
+    // Switches page the way the tiles and panels do.
+    bool ShowPage(int page) {
+        PostWindowMessage(&window_, WM_SHOW_PAGE, 0, page);
+        return RunUntil([&] { return window_.CurrentPage() == page; });
+    }
+    bool LivePictureShown() {
+        return RunUntil([&] { return !window_.VideoWnd()->Display().Picture().isNull(); });
+    }
+    // The virtual camera's record key (its signal, as the e2e scripts press it).
+    static void PressRecordKey() { std::raise(SIGUSR2); }
+    int RecordingFlag() { return window_.VideoWnd()->Values().recording.load(); }
+
+    TempProgramFolder program_;
+    CSorvendiDlg window_;
+};
+
+TEST_F(MainWindowRecording, LeavingTheLivePageAndComingBackContinuesTheSameFile) {
+    const fs::path folder = program_ / "patientdata/default";
+    ASSERT_TRUE(ShowPage(PagePreview));
+    ASSERT_TRUE(LivePictureShown());
+
+    PressRecordKey();
+    ASSERT_TRUE(RunUntil([&] { return Recordings(folder).size() == 1; }));
+    const auto started = Clock::now();
+    RunFor(1000ms);
+
+    ASSERT_TRUE(ShowPage(PageHome));
+    EXPECT_FALSE(window_.VideoWnd()->IsOpen());
+    EXPECT_EQ(RecordingFlag(), 1) << "leaving the page must not end the recording";
+    RunFor(1500ms);  // away: the encoder repeats the last picture
+
+    ASSERT_TRUE(ShowPage(PagePreview));
+    ASSERT_TRUE(LivePictureShown());
+    EXPECT_TRUE(RunUntil([&] { return window_.VideoWnd()->Notice().recordingDot; }))
+        << "the recording mark must blink again on the live page";
+    RunFor(1000ms);
+    PressRecordKey();
+    ASSERT_TRUE(RunUntil([&] { return RecordingFlag() == 0; }));
+    EXPECT_TRUE(RunUntil([&] { return !window_.VideoWnd()->Notice().visible; }));
+    const double recorded = std::chrono::duration<double>(Clock::now() - started).count();
+    // Leaving the page joins the video thread, whose last step finished the file.
+    ASSERT_TRUE(ShowPage(PageHome));
+
+    const auto files = Recordings(folder);
+    ASSERT_EQ(files.size(), 1u) << "coming back must not start a second file";
+    const auto probe = ProbeVideo(files[0].string());
+    ASSERT_FALSE(probe.empty()) << "ffprobe does not accept " << files[0];
+    EXPECT_EQ(probe.at("codec_name"), "h264");
+    EXPECT_NE(probe.at("format_name").find("mp4"), std::string::npos);
+    EXPECT_EQ(probe.at("width"), "640");
+    EXPECT_EQ(probe.at("height"), "480");
+    EXPECT_EQ(probe.at("time_base"), "1/20");
+    EXPECT_NEAR(std::stod(probe.at("duration")), recorded, 0.3) << "the time away is in the file";
+    EXPECT_EQ(
+        RunTool({"ffmpeg", "-v", "error", "-xerror", "-i", files[0].string(), "-f", "null", "-"})
+            .exitCode,
+        0);
+}
+
+}  // namespace
