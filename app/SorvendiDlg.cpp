@@ -49,23 +49,20 @@ QIcon CSorvendiDlg::ProgramIcon() {
 }
 
 void CSorvendiDlg::Initialise() {
-    // 1-2: the icon is set at construction; the window is shown maximised.
-    // Without a window manager the X server maximises nothing: size to the screen too.
+    // The icon is set at construction. Without a window manager the X server
+    // maximises nothing: size the window to the screen too.
     if (const QScreen* s = screen()) {
         setGeometry(s->availableGeometry());
     }
     showMaximized();
-    // 3-6: the live window, the viewer, the date/time display and the five
-    // panels are created here, hidden, in that order.
+    // The live window, the viewer, the date/time display and the five panels,
+    // all hidden, in that order.
     CreateChildren();
-    // 7: the home page.
     currentPage_ = PageHome;
-    // 8-9: home pictures and the splash timer.
     LoadHomePictures();
     splashTimer_.start(kSplashTickMs, this);
-    // 10: the start-up sound, asynchronously.
     startupSound_.Play();
-    // 11: last, the settings; this also makes sure the patient's folder exists.
+    // Last, the settings; this also makes sure the patient's folder exists.
     LoadSettings(sysConfig_);
 }
 
@@ -321,16 +318,16 @@ void CSorvendiDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CSorvendiDlg::Shutdown() {
-    // 1: no page; from now on the background is plain white.
+    // No page: from now on the background is plain white.
     currentPage_ = PageNone;
     splashTimer_.stop();
-    // 2: close the live view and destroy the live window (its recorder
-    //    finishes a running recording).
+    // Close the live view and destroy the live window (its recorder finishes
+    // a running recording).
     delete videoWnd_;
     videoWnd_ = nullptr;
-    // 3: stop the USB controller link (synchronous send to the control panel).
+    // Stop the USB controller link (a synchronous send to the control panel).
     SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
-    // 4-6: free the home pictures, destroy the date/time display and the panels.
+    // Free the home pictures and hide the date/time display.
     splash_ = QImage();
     tilePictures_ = {};
     infoShow_->HideClock();

@@ -3,6 +3,20 @@
 #include "camera/IniFile.h"
 #include "camera/MediaPaths.h"
 
+namespace {
+
+// The keys of section Profile in the order they are written, with the field each holds.
+constexpr struct {
+    const char* key;
+    int Profile::*field;
+} kProfileKeys[] = {
+    {"VideoMode", &Profile::VideoMode},       {"Language", &Profile::Language},
+    {"ScreenRation", &Profile::ScreenRation}, {"ImageRotary", &Profile::ImageRotary},
+    {"DualScreen", &Profile::DualScreen},     {"WIFI", &Profile::WIFI},
+};
+
+}  // namespace
+
 std::string SettingsFilePath() {
     return GetAppFolder() + "/syscfg.ini";
 }
@@ -25,13 +39,9 @@ void LoadSettings(SysConfig& config) {
         config.patientName = "default";
     }
 
-    Profile& p = config.profile;
-    p.VideoMode = ini.GetInt("Profile", "VideoMode", 0);
-    p.Language = ini.GetInt("Profile", "Language", 0);
-    p.ScreenRation = ini.GetInt("Profile", "ScreenRation", 0);
-    p.ImageRotary = ini.GetInt("Profile", "ImageRotary", 0);
-    p.DualScreen = ini.GetInt("Profile", "DualScreen", 0);
-    p.WIFI = ini.GetInt("Profile", "WIFI", 0);
+    for (const auto& [key, field] : kProfileKeys) {
+        config.profile.*field = ini.GetInt("Profile", key, 0);
+    }
 
     config.wifiCamera = ReadWifiCameraAddress(ini);
 
@@ -54,13 +64,9 @@ bool SaveSettings(const SysConfig& config, int flags) {
         ini.SetString("Patient", "name", config.patientName);
     }
     if (flags & SaveProfile) {
-        const Profile& p = config.profile;
-        ini.SetInt("Profile", "VideoMode", p.VideoMode);
-        ini.SetInt("Profile", "Language", p.Language);
-        ini.SetInt("Profile", "ScreenRation", p.ScreenRation);
-        ini.SetInt("Profile", "ImageRotary", p.ImageRotary);
-        ini.SetInt("Profile", "DualScreen", p.DualScreen);
-        ini.SetInt("Profile", "WIFI", p.WIFI);
+        for (const auto& [key, field] : kProfileKeys) {
+            ini.SetInt("Profile", key, config.profile.*field);
+        }
     }
     return ini.Save(path);
 }

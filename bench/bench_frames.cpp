@@ -1,6 +1,6 @@
-// The frame routines against the scalar reference, the nearest equivalent work
-// in OpenCV and libyuv, and memcpy of the same picture as the floor, at
-// 1280 x 960 and 1920 x 1080 on one core. Ends with one table of medians.
+// The frame routines against the scalar reference, OpenCV and libyuv peers and
+// memcpy of the same picture as the floor, at 1280 x 960 and 1920 x 1080 on one
+// core. Ends with one table; with --benchmark_repetitions it shows medians.
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
@@ -11,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/FrameConvert.h"
@@ -57,6 +59,7 @@ Bytes CameraPicture(int width, int height, int channels) {
 struct Pictures {
     int width, height;
     Bytes bgr, yuv, work, work2, bgra, out;
+    Bytes opaque;  // one plane of 255
     FrameSlot slot;
 
     Pictures(int w, int h)
@@ -67,7 +70,8 @@ struct Pictures {
           work(std::size_t(w) * h * 4),
           work2(std::size_t(w) * h * 4),
           bgra(std::size_t(w) * h * 4),
-          out(std::size_t(w) * h * 4) {
+          out(std::size_t(w) * h * 4),
+          opaque(std::size_t(w) * h, 255) {
         slot.data = yuv.data();
         slot.capacity = static_cast<std::int32_t>(yuv.size());
         BgrToYuv444(bgr.data(), slot, w, h, ColourParams{});
@@ -147,6 +151,19 @@ void OpenCvSharpen(Pictures& p) {
     cv::Mat out = Wrap(p.work, p, CV_8UC3);
     cv::filter2D(Wrap(p.yuv, p, CV_8UC3), out, -1, kernel);
 }
+void OpenCvSharpenLumaPlane(Pictures& p) {
+    // The luma plane out, filtered, and merged back with U and V in one pass.
+    static const cv::Mat kernel = SharpenKernel();
+    cv::Mat yuv = Wrap(p.yuv, p, CV_8UC3);
+    cv::Mat luma(p.height, p.width, CV_8UC1, p.work2.data());
+    cv::Mat sharpened(p.height, p.width, CV_8UC1, p.work2.data() + p.Pixels());
+    cv::extractChannel(yuv, luma, 0);
+    cv::filter2D(luma, sharpened, -1, kernel);
+    cv::Mat out = Wrap(p.work, p, CV_8UC3);
+    const cv::Mat sources[] = {sharpened, yuv};
+    const int pairs[] = {0, 0, 2, 1, 3, 2};
+    cv::mixChannels(sources, 2, &out, 1, pairs, 3);
+}
 void OpenCvZoom(Pictures& p) {
     const float k = 1.0f / fk::kZoomFactor[kZoomStep];
     const int w = static_cast<int>(p.width * k);
@@ -168,6 +185,14 @@ void OpenCvGrey(Pictures& p) {
     cv::Mat out = Wrap(p.out, p, CV_8UC4);
     cv::cvtColor(luma, out, cv::COLOR_GRAY2BGRA);
 }
+void OpenCvPackedGrey(Pictures& p) {
+    // Packed Y,U,V to B,G,R,A in one pass: Y three times, alpha from a plane of 255.
+    cv::Mat out = Wrap(p.out, p, CV_8UC4);
+    const cv::Mat sources[] = {Wrap(p.yuv, p, CV_8UC3),
+                               cv::Mat(p.height, p.width, CV_8UC1, p.opaque.data())};
+    const int pairs[] = {0, 0, 0, 1, 0, 2, 3, 3};
+    cv::mixChannels(sources, 2, &out, 1, pairs, 4);
+}
 void OpenCvChain(Pictures& p) {
     static const cv::Mat table = BrightnessTable();
     static const cv::Mat kernel = SharpenKernel();
@@ -186,17 +211,41 @@ void OpenCvChain(Pictures& p) {
 }
 #endif
 
-// libyuv's nearest equivalents work on planar 4:4:4 (three planes in `work`).
+// libyuv works on planar 4:4:4 (three planes in `work`) or 32-bit pictures.
 std::uint8_t* Plane(Pictures& p, int index) {
     return p.work.data() + std::size_t(index) * p.width * p.height;
 }
-void LibyuvConvert(Pictures& p) {
-    // One pass from bottom-up 24-bit to 32-bit: less arithmetic than ours, same traffic.
+void LibyuvShuffleOnly(Pictures& p) {
+    // One pass from bottom-up 24-bit to 32-bit: same traffic, no colour maths.
     libyuv::RGB24ToARGB(p.bgr.data(), 3 * p.width, p.out.data(), 4 * p.width, p.width, -p.height);
 }
-void LibyuvToBgra(Pictures& p) {
+void LibyuvConvert(Pictures& p) {
+    // Bottom-up 24-bit to planar Y,U,V with colour maths, a row at a time so the
+    // 32-bit row in between stays in the cache.
+    const std::size_t stride = std::size_t(3) * p.width;
+    for (int row = 0; row < p.height; ++row) {
+        const std::uint8_t* in = p.bgr.data() + stride * (p.height - 1 - row);
+        const std::size_t at = std::size_t(row) * p.width;
+        libyuv::RGB24ToARGB(in, 3 * p.width, p.work2.data(), 4 * p.width, p.width, 1);
+        libyuv::ARGBToI444(p.work2.data(), 4 * p.width, Plane(p, 0) + at, p.width, Plane(p, 1) + at,
+                           p.width, Plane(p, 2) + at, p.width, p.width, 1);
+    }
+}
+void LibyuvPlanarToBgra(Pictures& p) {
     libyuv::I444ToARGB(Plane(p, 0), p.width, Plane(p, 1), p.width, Plane(p, 2), p.width,
                        p.out.data(), 4 * p.width, p.width, p.height);
+}
+void LibyuvPackedToBgra(Pictures& p) {
+    // The packed source split into three row planes, then converted, a row at a time.
+    const std::size_t stride = std::size_t(3) * p.width;
+    std::uint8_t* planes[3] = {p.work2.data(), p.work2.data() + p.width,
+                               p.work2.data() + 2 * std::size_t(p.width)};
+    for (int row = 0; row < p.height; ++row) {
+        libyuv::SplitRGBPlane(p.yuv.data() + stride * row, 3 * p.width, planes[0], p.width,
+                              planes[1], p.width, planes[2], p.width, p.width, 1);
+        libyuv::I444ToARGB(planes[0], p.width, planes[1], p.width, planes[2], p.width,
+                           p.out.data() + std::size_t(4) * p.width * row, 4 * p.width, p.width, 1);
+    }
 }
 void LibyuvZoom(Pictures& p) {
     const float k = 1.0f / fk::kZoomFactor[kZoomStep];
@@ -212,10 +261,23 @@ void LibyuvZoom(Pictures& p) {
 void LibyuvGrey(Pictures& p) {
     libyuv::J400ToARGB(Plane(p, 0), p.width, p.out.data(), 4 * p.width, p.width, p.height);
 }
+void LibyuvPackedGrey(Pictures& p) {
+    // Packed 3-byte pixels to 4-byte ones, a byte shuffle like ours (not in place).
+    libyuv::RGB24ToARGB(p.yuv.data(), 3 * p.width, p.out.data(), 4 * p.width, p.width, p.height);
+}
+
+// A peer's label says what it does; `nearest` marks the nearest equivalent of
+// our work (same colour maths and, as far as the peer offers, the same layouts).
+struct Peer {
+    const char* label;
+    Work work;
+    bool nearest;
+};
 
 struct Contenders {
     const char* routine;
-    Work ours, scalar, opencv, libyuv;
+    Work ours, scalar;
+    std::vector<Peer> peers;
     std::function<std::size_t(const Pictures&)> floorBytes;
 };
 
@@ -231,7 +293,9 @@ std::vector<Contenders> AllContenders() {
              fk::ChannelSums sums;
              fk::scalar::ToYuv444(job, sums);
          },
-         nullptr, LibyuvConvert, bytes3},
+         {{"libyuv RGB24ToARGB, no colour maths", LibyuvShuffleOnly, false},
+          {"libyuv RGB24ToARGB+ARGBToI444 by row, planar out", LibyuvConvert, true}},
+         bytes3},
         {"ApplyBrightness",
          [](Pictures& p) {
              ApplyBrightness(p.yuv.data(), p.work.data(), p.width, p.height, kBrightness);
@@ -239,7 +303,8 @@ std::vector<Contenders> AllContenders() {
          [](Pictures& p) {
              fk::scalar::ApplyBrightness(p.yuv.data(), p.work.data(), p.Pixels(), kBrightness);
          },
-         nullptr, nullptr, bytes3},
+         {},
+         bytes3},
         {"SharpenLuma",
          [](Pictures& p) {
              SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height, kSharpenLevel, kThreshold);
@@ -248,7 +313,8 @@ std::vector<Contenders> AllContenders() {
              fk::scalar::SharpenLuma(p.yuv.data(), p.work.data(), p.width, p.height, kSharpenLevel,
                                      kThreshold);
          },
-         nullptr, nullptr, bytes3},
+         {},
+         bytes3},
         {"DigitalZoom",
          [](Pictures& p) {
              DigitalZoom(p.yuv.data(), p.work.data(), p.width, p.height, kZoomStep);
@@ -257,66 +323,126 @@ std::vector<Contenders> AllContenders() {
              fk::scalar::DigitalZoom(p.yuv.data(), p.work.data(), p.width, p.height,
                                      1.0f / fk::kZoomFactor[kZoomStep]);
          },
-         nullptr, LibyuvZoom, bytes3},
-        {"Yuv444ToBgra", [](Pictures& p) { Yuv444ToBgra(p.yuv.data(), p.out.data(), p.Pixels()); },
+         {{"libyuv I444Scale none, planar", LibyuvZoom, true}},
+         bytes3},
+        {"Yuv444ToBgra",
+         [](Pictures& p) { Yuv444ToBgra(p.yuv.data(), p.out.data(), p.Pixels()); },
          [](Pictures& p) { fk::scalar::Yuv444ToBgra(p.yuv.data(), p.out.data(), p.Pixels()); },
-         nullptr, LibyuvToBgra, bytes4},
-        {"ApplyNbi", [](Pictures& p) { ApplyNbi(p.bgra.data(), p.out.data(), p.Pixels()); },
+         {{"libyuv I444ToARGB, planar in", LibyuvPlanarToBgra, false},
+          {"libyuv SplitRGBPlane+I444ToARGB by row", LibyuvPackedToBgra, true}},
+         bytes4},
+        {"ApplyNbi",
+         [](Pictures& p) { ApplyNbi(p.bgra.data(), p.out.data(), p.Pixels()); },
          [](Pictures& p) { fk::scalar::ApplyNbi(p.bgra.data(), p.out.data(), p.Pixels()); },
-         nullptr, nullptr, bytes4},
+         {},
+         bytes4},
         {"MakeGrey",
          // In place on a buffer that is not restored: the speed does not depend on the bytes.
          [](Pictures& p) { MakeGrey(p.work.data(), p.width, p.height); },
-         [](Pictures& p) { fk::scalar::MakeGrey(p.work.data(), p.Pixels()); }, nullptr, LibyuvGrey,
+         [](Pictures& p) { fk::scalar::MakeGrey(p.work.data(), p.Pixels()); },
+         {{"libyuv J400ToARGB, luma plane in", LibyuvGrey, false},
+          {"libyuv RGB24ToARGB, packed in, not in place", LibyuvPackedGrey, true}},
          bytes4},
-        {"Chain", OursChain, ScalarChain, nullptr, nullptr, bytes4},
+        {"Chain", OursChain, ScalarChain, {}, bytes4},
     };
 #ifdef ORVEX_HAVE_OPENCV
-    const Work opencv[] = {OpenCvConvert, OpenCvBrightness, OpenCvSharpen, OpenCvZoom,
-                           OpenCvToBgra,  OpenCvNbi,        OpenCvGrey,    OpenCvChain};
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i].opencv = opencv[i];
+    const std::pair<std::string, Peer> opencv[] = {
+        {"BgrToYuv444", {"OpenCV cvtColor BGR2YCrCb", OpenCvConvert, true}},
+        {"ApplyBrightness", {"OpenCV LUT, 3 channels", OpenCvBrightness, true}},
+        {"SharpenLuma", {"OpenCV filter2D, 3 channels", OpenCvSharpen, false}},
+        {"SharpenLuma",
+         {"OpenCV luma filter2D+mixChannels, no threshold", OpenCvSharpenLumaPlane, true}},
+        {"DigitalZoom", {"OpenCV resize nearest", OpenCvZoom, true}},
+        {"Yuv444ToBgra", {"OpenCV cvtColor YCrCb2BGR dcn 4", OpenCvToBgra, true}},
+        {"ApplyNbi", {"OpenCV bitwise_and", OpenCvNbi, true}},
+        {"MakeGrey", {"OpenCV cvtColor GRAY2BGRA, luma plane in", OpenCvGrey, false}},
+        {"MakeGrey", {"OpenCV mixChannels, packed in, not in place", OpenCvPackedGrey, true}},
+        {"Chain", {"OpenCV nearest chain", OpenCvChain, true}}};
+    for (const auto& [routine, peer] : opencv) {
+        for (Contenders& c : all) {
+            if (routine == c.routine) {
+                c.peers.push_back(peer);
+            }
+        }
     }
 #endif
     return all;
 }
 
-// Collects each run's time per picture and prints them side by side at the end.
+// Collects each benchmark's time per picture (the median when repeated) and
+// prints one block per routine: every contender with its time and ours / its.
 class TableReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.function_name;
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name))) {
+                times_[name] = run.GetAdjustedCPUTime();
+            }
+            if (median) {
+                medians_.insert(name);
             }
         }
     }
 
     void Print(const std::vector<Contenders>& all, const std::vector<std::string>& sizes) const {
-        std::printf("\nms per picture, one core      ours  scalar  OpenCV  libyuv  memcpy\n");
-        for (const std::string& size : sizes) {
-            for (const Contenders& c : all) {
-                std::printf("%-15s %-11s", c.routine, size.c_str());
-                for (const char* who : {"ours", "scalar", "OpenCV", "libyuv", "memcpy"}) {
-                    const auto it = times_.find(std::string(c.routine) + "/" + who + "/" + size);
-                    if (it == times_.end()) {
-                        std::printf("       -");
-                    } else {
-                        std::printf("  %6.3f", it->second);
-                    }
-                }
-                std::printf("\n");
-            }
-        }
         std::printf(
-            "Peers: OpenCV cvtColor, LUT, filter2D (3 channels), resize nearest, cvtColor dcn 4,\n"
-            "bitwise_and, GRAY2BGRA; libyuv RGB24ToARGB, I444Scale none, I444ToARGB, J400ToARGB\n"
-            "(planar 4:4:4). memcpy copies the routine's output picture.\n");
+            "\nms per picture, one core; ours/it < 1: ours is faster; * nearest equivalent\n");
+        std::printf("%-50s", "");
+        for (const std::string& size : sizes) {
+            std::printf("  %9s ms ours/it", size.c_str());
+        }
+        std::printf("\n");
+        for (const Contenders& c : all) {
+            if (std::none_of(sizes.begin(), sizes.end(), [&](const std::string& size) {
+                    return Find(c, "ours", size) != nullptr;
+                })) {
+                continue;  // filtered out
+            }
+            std::printf("%s\n", c.routine);
+            PrintRow(c, "  ours", "ours", sizes);
+            PrintRow(c, "  scalar reference", "scalar", sizes);
+            for (std::size_t i = 0; i < c.peers.size(); ++i) {
+                const std::string label =
+                    std::string(c.peers[i].nearest ? "* " : "  ") + c.peers[i].label;
+                PrintRow(c, label, PeerKey(i), sizes);
+            }
+            PrintRow(c, "  memcpy of the output picture", "memcpy", sizes);
+        }
     }
 
+    static std::string PeerKey(std::size_t index) { return "peer" + std::to_string(index); }
+
   private:
+    const double* Find(const Contenders& c, const std::string& who, const std::string& size) const {
+        const auto it = times_.find(std::string(c.routine) + "/" + who + "/" + size);
+        return it == times_.end() ? nullptr : &it->second;
+    }
+
+    void PrintRow(const Contenders& c, const std::string& label, const std::string& who,
+                  const std::vector<std::string>& sizes) const {
+        std::printf("%-50s", label.c_str());
+        for (const std::string& size : sizes) {
+            const double* time = Find(c, who, size);
+            const double* ours = Find(c, "ours", size);
+            if (time == nullptr) {
+                std::printf("  %12s %7s", "-", "");
+            } else if (ours == nullptr || who == "ours") {
+                std::printf("  %12.3f %7s", *time, "");
+            } else {
+                std::printf("  %12.3f %7.2f", *time, *ours / *time);
+            }
+        }
+        std::printf("\n");
+    }
+
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
@@ -332,12 +458,12 @@ int main(int argc, char** argv) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         sizeNames.push_back(size);
         for (const Contenders& c : all) {
-            const std::pair<const char*, Work> runs[] = {
-                {"ours", c.ours}, {"scalar", c.scalar}, {"OpenCV", c.opencv}, {"libyuv", c.libyuv}};
+            std::vector<std::pair<std::string, Work>> runs = {{"ours", c.ours},
+                                                              {"scalar", c.scalar}};
+            for (std::size_t i = 0; i < c.peers.size(); ++i) {
+                runs.emplace_back(TableReporter::PeerKey(i), c.peers[i].work);
+            }
             for (const auto& [who, work] : runs) {
-                if (!work) {
-                    continue;
-                }
                 benchmark::RegisterBenchmark(
                     (std::string(c.routine) + "/" + who + "/" + size).c_str(),
                     [work = work, width = width, height = height](benchmark::State& state) {

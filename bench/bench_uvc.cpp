@@ -21,16 +21,6 @@ namespace {
 constexpr int kW = 1280;
 constexpr int kH = 960;
 
-std::vector<std::uint8_t> CameraPicture() {
-    return CameraPicture(kW, kH);
-}
-std::vector<std::uint8_t> Yuy2Sample() {
-    return Yuy2Sample(kW, kH);
-}
-std::vector<std::uint8_t> MjpgSample() {
-    return MjpgSample(kW, kH);
-}
-
 void RunGrabber(benchmark::State& state, int code, const std::vector<std::uint8_t>& sample,
                 int stride) {
     CSampleGrabberCB grabber;
@@ -51,18 +41,18 @@ void RunGrabber(benchmark::State& state, int code, const std::vector<std::uint8_
 }
 
 void BM_Yuy2SampleToMailbox(benchmark::State& state) {
-    RunGrabber(state, kFormatYuy2, Yuy2Sample(), kW * 2);
+    RunGrabber(state, kFormatYuy2, Yuy2Sample(kW, kH), kW * 2);
 }
 
 void BM_MjpgSampleToMailbox(benchmark::State& state) {
-    std::vector<std::uint8_t> jpeg = MjpgSample();
+    std::vector<std::uint8_t> jpeg = MjpgSample(kW, kH);
     state.counters["jpeg_kB"] = static_cast<double>(jpeg.size()) / 1024.0;
     RunGrabber(state, kFormatMjpg, jpeg, 0);
 }
 
 // The steps alone: the peers' share of the work above.
 void BM_Peer_LibyuvYuy2ToArgb(benchmark::State& state) {
-    std::vector<std::uint8_t> yuy2 = Yuy2Sample();
+    std::vector<std::uint8_t> yuy2 = Yuy2Sample(kW, kH);
     std::vector<std::uint8_t> argb(static_cast<std::size_t>(kW) * kH * 4);
     for (auto _ : state) {
         libyuv::YUY2ToARGB(yuy2.data(), kW * 2, argb.data(), kW * 4, kW, kH);
@@ -71,7 +61,7 @@ void BM_Peer_LibyuvYuy2ToArgb(benchmark::State& state) {
 }
 
 void BM_Peer_TurbojpegDecodeBgr(benchmark::State& state) {
-    std::vector<std::uint8_t> jpeg = MjpgSample();
+    std::vector<std::uint8_t> jpeg = MjpgSample(kW, kH);
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
     tjhandle tj = tjInitDecompress();
     for (auto _ : state) {
@@ -82,7 +72,7 @@ void BM_Peer_TurbojpegDecodeBgr(benchmark::State& state) {
 }
 
 void BM_BgrToYuv444Alone(benchmark::State& state) {
-    std::vector<std::uint8_t> bgr = CameraPicture();
+    std::vector<std::uint8_t> bgr = CameraPicture(kW, kH);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kW) * kH * 4);
     FrameSlot slot;
     slot.data = buffer.data();
@@ -95,7 +85,7 @@ void BM_BgrToYuv444Alone(benchmark::State& state) {
 
 #ifdef ORVEX_HAVE_OPENCV
 void BM_Peer_OpenCvYuy2ToYCrCb(benchmark::State& state) {
-    std::vector<std::uint8_t> yuy2 = Yuy2Sample();
+    std::vector<std::uint8_t> yuy2 = Yuy2Sample(kW, kH);
     cv::Mat src(kH, kW, CV_8UC2, yuy2.data());
     cv::Mat bgr, ycrcb;
     for (auto _ : state) {
@@ -106,7 +96,7 @@ void BM_Peer_OpenCvYuy2ToYCrCb(benchmark::State& state) {
 }
 
 void BM_Peer_OpenCvImdecodeToYCrCb(benchmark::State& state) {
-    std::vector<std::uint8_t> jpeg = MjpgSample();
+    std::vector<std::uint8_t> jpeg = MjpgSample(kW, kH);
     cv::Mat ycrcb;
     for (auto _ : state) {
         cv::Mat bgr = cv::imdecode(jpeg, cv::IMREAD_COLOR);

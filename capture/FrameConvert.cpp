@@ -17,7 +17,9 @@ bool ToYuv444(const std::uint8_t* src, FrameSlot& dst, std::int32_t width, std::
     const YuvJob job{src,         dst.data,     width,       height, redFirst, params.flip > 0,
                      rightToLeft, params.gainR, params.gainB};
     ChannelSums sums;
-    if (frame_kernels::avx2::Available()) {
+    if (frame_kernels::avxvnni::Available()) {
+        frame_kernels::avxvnni::ToYuv444(job, sums);
+    } else if (frame_kernels::avx2::Available()) {
         frame_kernels::avx2::ToYuv444(job, sums);
     } else {
         frame_kernels::scalar::ToYuv444(job, sums);

@@ -1,7 +1,8 @@
 #pragma once
 // The pixel kernels behind FrameConvert.h and PictureRoutines.h. Each kernel
 // exists as a scalar reference, which is the portable path and the definition
-// the tests hold the vector path to, and as an AVX2 path chosen at run time.
+// the tests hold the vector paths to, and as an AVX2 path chosen at run time;
+// ToYuv444 also as an AVX-VNNI path, chosen first where the CPU has it.
 // Kernels take checked arguments; the public functions check them.
 
 #include <algorithm>
@@ -107,5 +108,11 @@ void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
 void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
 void MakeGrey(std::uint8_t* buffer, std::int64_t pixelCount);
 }  // namespace avx2
+
+// ToYuv444 again where the CPU also has AVX-VNNI (fused multiply-add into a sum).
+namespace avxvnni {
+bool Available();
+void ToYuv444(const YuvJob& job, ChannelSums& sums);
+}  // namespace avxvnni
 
 }  // namespace frame_kernels

@@ -30,10 +30,8 @@ std::string FindNewestPicture(const std::string& folder) {
     int count = 0;
     fs::path newest;
     fs::file_time_type newestTime;
+    // A failed step ends the iteration (the iterator becomes the end) with the error set.
     for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) {
-            return {};
-        }
         const fs::directory_entry& entry = *it;
         if (!entry.is_regular_file(error) || !IsPictureName(entry.path().filename().string())) {
             continue;
@@ -47,6 +45,9 @@ std::string FindNewestPicture(const std::string& folder) {
             newestTime = written;
         }
         ++count;
+    }
+    if (error) {
+        return {};
     }
     return count >= 2 ? newest.string() : std::string();
 }

@@ -20,6 +20,7 @@
 
 namespace {
 
+constexpr int kPanelTimerNumber = 4096;  // the number diagnostics give the panel timer
 constexpr int kPanelTimeoutMs = 5000;
 constexpr auto kStopWait = std::chrono::milliseconds(3000);
 constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
@@ -286,8 +287,10 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
 }
 
 void CVideoWnd::timerEvent(QTimerEvent* event) {
-    std::printf("%s:%d timer:%d\n", "CVideoWnd::OnTimer", __LINE__, 4096);
-    if (event->timerId() != panelTimer_.timerId()) {
+    const bool panelTimer = event->timerId() == panelTimer_.timerId();
+    std::printf("%s:%d timer:%d\n", "CVideoWnd::OnTimer", __LINE__,
+                panelTimer ? kPanelTimerNumber : event->timerId());
+    if (!panelTimer) {
         QWidget::timerEvent(event);
         return;
     }

@@ -46,7 +46,7 @@ QRect CMyBtn::PlateRect() const {
 
 QRect CMyBtn::IconRect() const {
     const QRect plate = PlateRect();
-    // Integer divisions on the right and bottom edges, as the layout rule states.
+    // Centred by halving from the plate's right and bottom edges in whole pixels.
     const int right = plate.x() + plate.width();
     const int bottom = plate.y() + plate.height();
     return {(right - iconBox_.width() - plate.x()) / 2,

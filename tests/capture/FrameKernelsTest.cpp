@@ -45,6 +45,19 @@ std::string Describe(Size s) {
     return std::to_string(s.width) + " x " + std::to_string(s.height);
 }
 
+// The converter's vector builds that this CPU runs.
+struct Converter {
+    const char* name;
+    void (*toYuv444)(const fk::YuvJob&, fk::ChannelSums&);
+};
+std::vector<Converter> VectorConverters() {
+    std::vector<Converter> converters = {{"AVX2", fk::avx2::ToYuv444}};
+    if (fk::avxvnni::Available()) {
+        converters.push_back({"AVX-VNNI", fk::avxvnni::ToYuv444});
+    }
+    return converters;
+}
+
 TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
     const std::int32_t gains[][2] = {{256, 256}, {0, 32767}, {300, 97}, {32768, 256}, {-5, 70000}};
     for (Size size : kSizes) {
@@ -55,7 +68,6 @@ TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
                 SCOPED_TRACE(Describe(size) + " variant " + std::to_string(variant) + " gains " +
                              std::to_string(gain[0]) + "," + std::to_string(gain[1]));
                 Bytes expected(bytes + 7, 0xAB);
-                Bytes actual(bytes + 7, 0xAB);
                 fk::YuvJob job{source.data(),
                                expected.data(),
                                size.width,
@@ -67,18 +79,77 @@ TEST_F(FrameKernels, ToYuv444MatchesForEveryOrientationAndGain) {
                                gain[1]};
                 fk::ChannelSums expectedSums;
                 fk::scalar::ToYuv444(job, expectedSums);
+                for (const Converter& converter : VectorConverters()) {
+                    SCOPED_TRACE(converter.name);
+                    Bytes actual(bytes + 7, 0xAB);
+                    job.dst = actual.data();
+                    fk::ChannelSums actualSums;
+                    converter.toYuv444(job, actualSums);
+                    ASSERT_EQ(actual, expected);
+                    EXPECT_EQ(actualSums.r, expectedSums.r);
+                    EXPECT_EQ(actualSums.g, expectedSums.g);
+                    EXPECT_EQ(actualSums.b, expectedSums.b);
+                    EXPECT_EQ(actualSums.y, expectedSums.y);
+                    EXPECT_EQ(actualSums.u, expectedSums.u);
+                    EXPECT_EQ(actualSums.v, expectedSums.v);
+                }
+            }
+        }
+    }
+}
+
+// Rows wider than one flush of the 16-bit sums (1024 pixels), with every
+// byte 255 and gains that saturate Y, U and V: each sum word then grows by its
+// largest step, so a flush that comes too late wraps it.
+TEST_F(FrameKernels, ToYuv444SumsSurviveWideSaturatedRows) {
+    const Size sizes[] = {{2100, 2}, {1025, 3}, {4096, 1}};
+    for (Size size : sizes) {
+        const std::size_t bytes = std::size_t(3) * size.width * size.height;
+        for (std::int32_t gain : {256, 32767}) {
+            SCOPED_TRACE(Describe(size) + " gain " + std::to_string(gain));
+            const Bytes source(bytes, 255);
+            Bytes expected(bytes);
+            fk::YuvJob job{source.data(), expected.data(), size.width, size.height, false,
+                           false,         false,           gain,       gain};
+            fk::ChannelSums expectedSums;
+            fk::scalar::ToYuv444(job, expectedSums);
+            for (const Converter& converter : VectorConverters()) {
+                SCOPED_TRACE(converter.name);
+                Bytes actual(bytes);
                 job.dst = actual.data();
                 fk::ChannelSums actualSums;
-                fk::avx2::ToYuv444(job, actualSums);
+                converter.toYuv444(job, actualSums);
                 ASSERT_EQ(actual, expected);
-                EXPECT_EQ(actualSums.r, expectedSums.r);
-                EXPECT_EQ(actualSums.g, expectedSums.g);
-                EXPECT_EQ(actualSums.b, expectedSums.b);
                 EXPECT_EQ(actualSums.y, expectedSums.y);
                 EXPECT_EQ(actualSums.u, expectedSums.u);
                 EXPECT_EQ(actualSums.v, expectedSums.v);
+                EXPECT_EQ(actualSums.g, std::uint64_t{255} * size.width * size.height);
+                EXPECT_EQ(actualSums.r, expectedSums.r);
+                EXPECT_EQ(actualSums.b, expectedSums.b);
             }
         }
+    }
+}
+
+// The 32-bit outputs start with a few scalar pixels up to a 32-byte boundary;
+// buffers at every offset (also ones no pixel count can align) give the same bytes.
+TEST_F(FrameKernels, ThirtyTwoBitOutputsMatchAtEveryBufferOffset) {
+    constexpr std::int64_t kPixels = 77;
+    const Bytes yuv = RandomPicture(3 * kPixels, 5);
+    for (std::size_t offset = 0; offset < 32; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        Bytes expected(4 * kPixels + 32 + 5, 0xCD);
+        Bytes actual = expected;
+        fk::scalar::Yuv444ToBgra(yuv.data(), expected.data() + offset, kPixels);
+        fk::avx2::Yuv444ToBgra(yuv.data(), actual.data() + offset, kPixels);
+        EXPECT_EQ(actual, expected) << "Yuv444ToBgra";
+
+        expected.assign(4 * kPixels + 32, 0);
+        std::copy(yuv.begin(), yuv.end(), expected.begin() + offset);
+        actual = expected;
+        fk::scalar::MakeGrey(expected.data() + offset, kPixels);
+        fk::avx2::MakeGrey(actual.data() + offset, kPixels);
+        EXPECT_EQ(actual, expected) << "MakeGrey";
     }
 }
 

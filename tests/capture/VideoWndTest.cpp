@@ -18,6 +18,7 @@
 #include "capture/UVCSrcSelDlg.h"
 #include "capture/VirtualBackend.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/TempProgramFolder.h"
 #include "ui/MyListCtrl.h"
 
 namespace fs = std::filesystem;
@@ -53,12 +54,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 class VideoWndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        program_ = fs::temp_directory_path() /
-                   ("orvex-live-" + std::to_string(getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(program_);
-        fs::create_directories(program_ / "patientdata" / "default");
-        SetAppFolder(program_.string());
+        fs::create_directory(Folder());
         MakeWindow({});
     }
     // A window whose USB cameras are `cameras` and whose WiFi camera is the
@@ -77,10 +73,7 @@ class VideoWndTest : public ::testing::Test {
         window_->SetUsbChoiceSink([this](const UVCChoice& c) { choices_.push_back(c); });
         window_->SetPatientName("default");
     }
-    void TearDown() override {
-        window_->CloseVideo();
-        fs::remove_all(program_);
-    }
+    void TearDown() override { window_->CloseVideo(); }
 
     bool Open() { return window_->OpenVideo(kPatternSource); }
     bool OpenUsb(int videoMode = 0) {
@@ -96,7 +89,7 @@ class VideoWndTest : public ::testing::Test {
     }
     fs::path Folder() const { return program_ / "patientdata" / "default"; }
 
-    fs::path program_;
+    TempProgramFolder program_;  // outlives the window and a recording it finishes
     bool cameraPresent_ = true;
     TestPatternSource::Shared shared_;
     std::shared_ptr<VirtualCameraState> usbCamera_;  // the first USB camera, if any

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "camera/MediaPaths.h"
@@ -13,7 +14,10 @@ class TempProgramFolder {
   public:
     explicit TempProgramFolder(bool withMediaRoot = true) {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvex-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary program folder");
+        }
+        path_ = pattern;
         if (withMediaRoot) {
             std::filesystem::create_directory(path_ / "patientdata");
         }
