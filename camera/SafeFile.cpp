@@ -6,8 +6,27 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 namespace {
+
+// Gives the temporary file the final name only if no file of that name exists.
+// A rename that refuses to replace works on every local file system, FAT and
+// exFAT memory sticks included; where the flag is unknown (some network file
+// systems) a hard link does the same, since link() never replaces either.
+bool PlaceWithoutReplacing(const std::string& temp, const std::string& path) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    if (link(temp.c_str(), path.c_str()) != 0) {
+        return false;
+    }
+    unlink(temp.c_str());
+    return true;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -74,14 +93,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
     const bool closed = close(fd) == 0;
     bool placed = false;
     if (written && closed) {
-        if (replaceExisting) {
-            placed = rename(temp.c_str(), path.c_str()) == 0;
-        } else {
-            // link() fails with EEXIST instead of replacing a file of that name.
-            placed = link(temp.c_str(), path.c_str()) == 0;
-        }
+        placed = replaceExisting ? rename(temp.c_str(), path.c_str()) == 0
+                                 : PlaceWithoutReplacing(temp, path);
     }
-    if (!placed || !replaceExisting) {
+    if (!placed) {
         unlink(temp.c_str());
     }
     if (placed) {
