@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-#include "camera/InfoShow.h"
+#include "app/InfoShow.h"
 #include "capture/CaptureBackendFactory.h"
-#include "capture/VideoWnd.h"
+#include "live/VideoWnd.h"
 #include "settings/LangText.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"

@@ -11,7 +11,7 @@
 
 #include "app/HomeLayout.h"
 #include "app/StartupSound.h"
-#include "app/SysConfig.h"
+#include "store/SysConfig.h"
 #include "ui/Pages.h"
 
 class CVideoWnd;

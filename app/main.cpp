@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "app/SorvendiApp.h"
-#include "camera/MediaPaths.h"
+#include "store/MediaPaths.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

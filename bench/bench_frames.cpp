@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "capture/FrameConvert.h"
-#include "capture/FrameKernels.h"
-#include "capture/FrameMailbox.h"
-#include "capture/PictureRoutines.h"
+#include "frames/FrameConvert.h"
+#include "frames/FrameKernels.h"
+#include "frames/FrameMailbox.h"
+#include "frames/PictureRoutines.h"
 
 #ifdef ORVEX_HAVE_OPENCV
 #include <opencv2/core.hpp>

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "bench/CameraSamples.h"
-#include "capture/LiveDisplay.h"
-#include "capture/LivePainter.h"
-#include "capture/LiveValues.h"
+#include "live/LiveDisplay.h"
+#include "live/LivePainter.h"
+#include "live/LiveValues.h"
 #include "capture/SampleGrabberCB.h"
-#include "capture/VideoPipeline.h"
-#include "capture/VideoWnd.h"
+#include "live/VideoPipeline.h"
+#include "live/VideoWnd.h"
 #include "capture/VirtualBackend.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/Mp4Writer.h"
-#include "camera/VideoRecorder.h"
+#include "record/Mp4Writer.h"
+#include "record/VideoRecorder.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

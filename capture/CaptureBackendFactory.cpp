@@ -4,7 +4,7 @@
 #include <csignal>
 #include <vector>
 
-#include "camera/IniFile.h"
+#include "store/IniFile.h"
 #include "capture/V4l2Backend.h"
 #include "capture/VirtualCameraConfig.h"
 

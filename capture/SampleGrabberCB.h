@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "capture/CaptureBackend.h"
-#include "capture/FrameConvert.h"
-#include "capture/FrameMailbox.h"
+#include "frames/FrameConvert.h"
+#include "frames/FrameMailbox.h"
 #include "capture/MjpegDecoder.h"
 
 class CSampleGrabberCB {

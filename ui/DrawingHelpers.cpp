@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera/MediaPaths.h"
+#include "store/MediaPaths.h"
 
 namespace {
 

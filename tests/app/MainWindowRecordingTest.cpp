@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/SorvendiDlg.h"
-#include "capture/VideoWnd.h"
+#include "live/VideoWnd.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "ui/Pages.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/SorvendiDlg.h"
-#include "capture/VideoWnd.h"
+#include "live/VideoWnd.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/WindowMessage.h"
 

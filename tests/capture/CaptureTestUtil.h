@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/FrameConvert.h"
-#include "capture/FrameMailbox.h"
+#include "frames/FrameConvert.h"
+#include "frames/FrameMailbox.h"
 
 // A fresh folder under the system temporary folder, removed at destruction.
 class TempDir {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "camera/MediaPaths.h"
+#include "store/MediaPaths.h"
 
 class TempProgramFolder {
   public:

@@ -13,7 +13,7 @@
 #include <new>
 #include <optional>
 
-#include "capture/Remap.h"
+#include "frames/Remap.h"
 #include "rectilib/Rectilib.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "camera/MediaPaths.h"
+#include "store/MediaPaths.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MyBtn.h"
 #include "ui/MyButton.h"

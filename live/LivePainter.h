@@ -1,0 +1,28 @@
+#pragma once
+// Composes one repaint of the live window: the live picture (and the newest stored
+// picture in the dual layouts) on black, the notice badge, the date, the time and
+// the patient line.
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <ctime>
+
+#include "live/NoticeBoard.h"
+
+class QPainter;
+
+struct LiveScene {
+    QImage live;
+    QImage stored;
+    int screenRatio = 0;
+    int dualScreen = 0;
+    NoticeView notice;
+    QString patient;
+    std::time_t now = 0;
+};
+
+void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& scene);
+
+// The 200 × 60 notice badge: white at half opacity with the text, or the red dot.
+QImage RenderNoticeBadge(const NoticeView& notice);

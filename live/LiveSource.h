@@ -1,0 +1,28 @@
+#pragma once
+// What the live video window needs from an open picture source (the USB camera
+// slot or the WiFi camera): its mailbox, its mode number and key presses, and its
+// converter parameters.
+
+#include "frames/FrameConvert.h"
+
+class FrameMailbox;
+
+class LiveSource {
+  public:
+    virtual ~LiveSource() = default;
+
+    // Called once by the video thread before its first pass.
+    virtual void StartGrabbing() = 0;
+    // The mailbox the source converts its pictures into; null while it has none.
+    virtual FrameMailbox* Mailbox() = 0;
+    // The camera's mode number; 0 or negative when there is none.
+    virtual int ReadMode() = 0;
+    // The next hardware key press (1 picture key, 2 record key), reported once; 0 when none.
+    virtual int TakeKey() = 0;
+    // Mirror, flip and colour gains for the source's converter.
+    virtual void SetColourParams(const ColourParams& params) = 0;
+    // The picture size fixed when the source opened; 0 × 0 when the size only
+    // comes with the pictures.
+    virtual int OpenedWidth() const { return 0; }
+    virtual int OpenedHeight() const { return 0; }
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The live window's short notices (zoom factor, "Save", the blinking recording
+// mark and others): what to show and for how long. Shown from the interface
+// thread and the video thread, ticked by the video thread; one lock guards it.
+
+#include <mutex>
+#include <string>
+
+#include "live/LiveValues.h"
+
+enum NoticeKind : int {
+    kNoticeWhiteBalance = 1,
+    kNoticeColourMode = 2,
+    kNoticeEdge = 16,
+    kNoticeBrightness = 32,
+    kNoticeZoom = 64,
+    kNoticeRecording = 128,
+    kNoticeSave = 256,
+    kNoticeMode = 512,
+    kNoticeChildMode = 1024,
+    kNoticeAdultMode = 2048,
+};
+
+// What the paint handler draws in the badge.
+struct NoticeView {
+    bool visible = false;
+    bool recordingDot = false;  // a dark red dot instead of text
+    std::string text;
+};
+
+class NoticeBoard {
+  public:
+    // Prepares and shows a notice; the texts of some kinds read the current `values`.
+    // While a recording runs only the recording mark is shown.
+    void Show(int kind, int value, int duration, const LiveValues& values);
+    // One tick (about 200 ms). True when the badge blinked and needs a repaint.
+    bool Tick();
+    // The live view closed: passing notices go; a running recording's mark stays.
+    void Close();
+
+    NoticeView View() const;
+    int Kind() const;
+
+  private:
+    mutable std::mutex lock_;  // guards every field below
+    int kind_ = 0;
+    bool visible_ = false;
+    bool blinkMode_ = false;
+    bool blinkPhase_ = false;
+    int tickCount_ = 0;
+    int duration_ = 0;
+    int value_ = 0;
+    std::string text_;
+};
+
+// The badge text of a notice kind, or empty for a kind without text.
+std::string NoticeText(int kind, int value, const LiveValues& values);

@@ -1,0 +1,312 @@
+#include "live/VideoWnd.h"
+
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+#include <chrono>
+#include <cstdio>
+
+#include "store/MediaPaths.h"
+#include "record/RecordStep.h"
+#include "frames/FrameMailbox.h"
+#include "live/LivePainter.h"
+#include "live/NewestPicture.h"
+#include "frames/PictureRoutines.h"
+#include "live/Snapshot.h"
+#include "capture/UVCCapture.h"
+#include "capture/UVCSrcSelDlg.h"
+#include "live/UsbLiveSource.h"
+
+namespace {
+
+constexpr int kPanelTimerNumber = 4096;  // the number diagnostics give the panel timer
+constexpr int kPanelTimeoutMs = 5000;
+constexpr auto kStopWait = std::chrono::milliseconds(3000);
+constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
+constexpr auto kReloadDelay = std::chrono::milliseconds(200);
+constexpr int kPictureKey = 1;
+constexpr int kRecordKey = 2;
+
+}  // namespace
+
+CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent)
+    : QWidget(parent), capture_(std::make_unique<CUVCCapture>(std::move(usbBackend))) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CVideoWnd::~CVideoWnd() {
+    CloseVideo();
+}
+
+bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
+    std::printf("OpenVideo\n");
+    std::printf("pVC:%d\n", profile.wifi);
+    CloseVideo();
+    if (profile.wifi != 0) {
+        UpdateIPC(profile);
+        source_ = wifiOpener_ ? wifiOpener_() : nullptr;
+        if (!source_) {
+            return false;
+        }
+        UpdateIPC(profile);
+        paintReady_ = true;
+        return StartVideoThread();
+    }
+    capture_->ReleaseAll();
+    CUVCSrcSelDlg dialog(capture_.get(), profile.videoMode, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const UVCChoice choice = dialog.Choice();
+    if (usbChoiceSink_) {
+        usbChoiceSink_(choice);
+    }
+    UpdateIPC(profile);
+    return OpenDevice(choice.index, {choice.format, choice.width, choice.height, choice.frameRate});
+}
+
+bool CVideoWnd::OpenDevice(int index, const StreamFormat& format) {
+    reloadRequest_ = true;
+    if (source_) {
+        return false;  // one source at a time: CloseVideo first
+    }
+    source_ = UsbLiveSource::Open(*capture_, index, format);
+    if (!source_) {
+        return false;
+    }
+    // Only now does the slot have a converter that can take mirror, flip and gains.
+    source_->SetColourParams(colour_);
+    paintReady_ = true;
+    dewarper_.BuildDewarpMap(source_->OpenedWidth(), source_->OpenedHeight());
+    return StartVideoThread();
+}
+
+bool CVideoWnd::UpdateIPC(const LiveProfile& profile) {
+    std::printf("UpdateIPC\n");
+    std::printf("pVC && pProfile:%d\n", profile.wifi);
+    colour_.flip = (profile.imageRotary >> 1) & 1;
+    colour_.mirror = profile.imageRotary & 1;
+    colour_.gainR = values_.gainR;
+    colour_.gainB = values_.gainB;
+    if (source_) {
+        source_->SetColourParams(colour_);
+    }
+    values_.screenRatio = profile.screenRatio;
+    values_.sourceKind = profile.wifi;
+    values_.dualScreen = profile.dualScreen;
+    return true;
+}
+
+bool CVideoWnd::StartVideoThread() {
+    if (!running_ && source_) {
+        done_.Reset();
+        runPatient_ = patient_;
+        running_ = true;
+        thread_ = std::thread(&CVideoWnd::Video_Thread, this);
+    }
+    RestartPanelTimer();
+    return running_;
+}
+
+void CVideoWnd::CloseVideo() {
+    if (thread_.joinable()) {
+        running_ = false;
+        if (!done_.Wait(kStopWait)) {
+            // The source and the pictures stay until the thread has really ended.
+            std::printf("%s:%d video thread still busy, waiting\n", "CVideoWnd::CloseVideo",
+                        __LINE__);
+        }
+        thread_.join();
+    }
+    panelTimer_.stop();
+    source_.reset();
+    paintReady_ = false;
+    display_.Clear();
+    notices_.Close();
+    update();
+}
+
+void CVideoWnd::RestartPanelTimer() {
+    panelTimer_.start(kPanelTimeoutMs, this);
+}
+
+void CVideoWnd::ShowNotice(int kind, int value, int duration) {
+    notices_.Show(kind, value, duration, values_);
+}
+
+bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
+    const QImage picture = display_.Picture();
+    if (fileName.empty() || picture.isNull()) {
+        return false;
+    }
+    const bool saved = WriteSnapshot(picture, fileName);
+    reloadRequest_ = true;
+    return saved;
+}
+
+void CVideoWnd::RequestRepaint() {
+    if (!repaintPending_.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this, [this] { update(); }, Qt::QueuedConnection);
+    }
+}
+
+void CVideoWnd::NoticeTick() {
+    if (notices_.Tick()) {
+        RequestRepaint();
+    }
+}
+
+void CVideoWnd::LoadPatientImages() {
+    const std::string newest = FindNewestPicture(PatientFolder(runPatient_));
+    if (newest.empty()) {
+        return;
+    }
+    std::printf("%s:%d file size:%s\n", "CVideoWnd::LoadPatientImages", __LINE__, newest.c_str());
+    QImageReader reader(QString::fromStdString(newest));
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    // An unreadable file leaves no stored picture rather than a stale one.
+    display_.SetStoredPicture(picture.convertToFormat(QImage::Format_RGB32));
+}
+
+void CVideoWnd::HandleModeAndKey(int& lastMode) {
+    const int mode = source_->ReadMode();
+    if (mode > 0 && mode != lastMode) {
+        ShowNotice(kNoticeMode, mode, 5);
+        lastMode = mode;
+    }
+    const int key = source_->TakeKey();
+    if (key <= 0) {
+        return;
+    }
+    std::printf("%s:%d KEY:%d\n", "CVideoWnd::Video_Thread", __LINE__, key);
+    if (key == kPictureKey) {
+        if (values_.recording.exchange(0) != 0) {
+            ShowNotice(kNoticeRecording, 1, 1);
+        } else if (SaveSnapshot(MakeMediaFileName(true, runPatient_))) {
+            ShowNotice(kNoticeSave, 0, 5);
+        }
+    } else if (key == kRecordKey) {
+        ToggleRecording(MakeMediaFileName(false, runPatient_));
+    }
+}
+
+void CVideoWnd::ToggleRecording(const std::string& fileName) {
+    recorder_.SetFileName(fileName);
+    values_.recording.fetch_xor(1);
+    ShowNotice(kNoticeRecording, 1, 3);
+}
+
+void CVideoWnd::ApplyWhiteBalance(const FrameSlot& slot) {
+    if ((values_.requestFlags.load() & kWhiteBalanceRequest) == 0) {
+        return;
+    }
+    if (const auto gains = ComputeWhiteBalance(slot)) {
+        values_.gainR = gains->gainR;
+        values_.gainB = gains->gainB;
+        ColourParams params = colour_;
+        params.gainR = gains->gainR;
+        params.gainB = gains->gainB;
+        source_->SetColourParams(params);
+    }
+    values_.requestFlags.fetch_and(~kWhiteBalanceRequest);
+}
+
+void CVideoWnd::Video_Thread() {
+    using Clock = std::chrono::steady_clock;
+    auto noticeClock = Clock::now();
+    auto reloadClock = noticeClock;
+    bool reloadPending = false;
+    int lastMode = 0;
+    source_->StartGrabbing();
+    while (running_) {
+        FrameMailbox* mailbox = source_->Mailbox();
+        FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
+        const auto now = Clock::now();
+        if (now - noticeClock >= kNoticeInterval) {
+            noticeClock = now;
+            NoticeTick();
+        }
+        if (reloadRequest_.exchange(false)) {
+            reloadClock = now;
+            reloadPending = true;
+        }
+        if (reloadPending && now - reloadClock > kReloadDelay) {
+            LoadPatientImages();
+            reloadPending = false;
+        }
+        if (slot == nullptr) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        HandleModeAndKey(lastMode);
+        // The work buffers follow the picture size, so a source that changes its
+        // size mid-run is simply reallocated for.
+        if ((slot->width != pipeline_.Width() || slot->height != pipeline_.Height()) &&
+            !pipeline_.Prepare(slot->width, slot->height)) {
+            mailbox->ReleaseAfterRead(*slot);
+            running_ = false;
+            break;
+        }
+        ApplyWhiteBalance(*slot);
+        pipeline_.TakePicture(*slot, values_.brightness);
+        mailbox->ReleaseAfterRead(*slot);
+        const std::uint8_t* picture = pipeline_.Finish(values_);
+        std::uint8_t* dewarped = pipeline_.OtherBuffer(picture);
+        if (dewarper_.Apply(picture, dewarped, pipeline_.Width(), pipeline_.Height())) {
+            picture = dewarped;
+        }
+        if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
+            RequestRepaint();
+        }
+        // A recording that cannot start or go on clears the flag; its mark goes too.
+        if (!RecordStep(recorder_, values_.recording, picture, pipeline_.Width(),
+                        pipeline_.Height())) {
+            ShowNotice(kNoticeRecording, 1, 1);
+        }
+    }
+    done_.Signal();
+}
+
+void CVideoWnd::paintEvent(QPaintEvent*) {
+    repaintPending_ = false;
+    QPainter painter(this);
+    LiveScene scene;
+    if (paintReady_) {
+        scene.live = display_.Picture();
+        scene.stored = display_.StoredPicture();
+    }
+    scene.screenRatio = values_.screenRatio;
+    scene.dualScreen = values_.dualScreen;
+    scene.notice = notices_.View();
+    scene.patient = QString::fromStdString(patient_);
+    scene.now = std::time(nullptr);
+    PaintLiveScene(painter, rect(), scene);
+}
+
+void CVideoWnd::timerEvent(QTimerEvent* event) {
+    const bool panelTimer = event->timerId() == panelTimer_.timerId();
+    std::printf("%s:%d timer:%d\n", "CVideoWnd::OnTimer", __LINE__,
+                panelTimer ? kPanelTimerNumber : event->timerId());
+    if (!panelTimer) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    panelTimer_.stop();
+    if (panelHost_) {
+        panelHost_(true);
+    }
+}
+
+void CVideoWnd::mousePressEvent(QMouseEvent* event) {
+    std::printf("%s:%d\n", "CVideoWnd::OnLButtonDown", __LINE__);
+    if (event->button() == Qt::LeftButton) {
+        if (panelHost_) {
+            panelHost_(false);
+        }
+        RestartPanelTimer();
+    }
+    QWidget::mousePressEvent(event);
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The live video window: opens the chosen picture source, runs the video thread
+// that processes and publishes each new picture and answers the camera's keys,
+// and paints the live picture with its notices.
+
+#include <QBasicTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "record/VideoRecorder.h"
+#include "capture/CaptureBackend.h"
+#include "live/Dewarper.h"
+#include "live/DoneEvent.h"
+#include "live/LiveDisplay.h"
+#include "live/LiveSource.h"
+#include "live/LiveValues.h"
+#include "live/NoticeBoard.h"
+#include "capture/UVCDeviceChoice.h"
+#include "live/VideoPipeline.h"
+
+class CUVCCapture;
+
+// The settings the live view reads when it opens.
+struct LiveProfile {
+    int videoMode = 0;
+    int screenRatio = 0;
+    int imageRotary = 0;  // bit 0 mirror, bit 1 flip
+    int dualScreen = 0;
+    int wifi = 0;  // 0 USB camera, otherwise WiFi camera
+};
+
+class CVideoWnd : public QWidget {
+  public:
+    // Starts the WiFi camera's source; null when it cannot be started.
+    using SourceOpener = std::function<std::unique_ptr<LiveSource>()>;
+
+    // The USB cameras come from `usbBackend` (V4L2 or the virtual cameras).
+    explicit CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent = nullptr);
+    ~CVideoWnd() override;
+
+    // Without an opener the WiFi camera counts as absent.
+    void SetWifiOpener(SourceOpener opener) { wifiOpener_ = std::move(opener); }
+    // Told every USB device choice the selection dialog ends with OK, before
+    // the device is opened (the main window keeps it in the settings).
+    void SetUsbChoiceSink(std::function<void(const UVCChoice&)> sink) {
+        usbChoiceSink_ = std::move(sink);
+    }
+    // Called with true when the panel timer runs out and false on a click: the
+    // main window hides or shows its control panel strip.
+    void SetPanelHost(std::function<void(bool hide)> host) { panelHost_ = std::move(host); }
+    void SetPatientName(const std::string& name) { patient_ = name; }
+
+    // The WiFi camera, or the USB camera chosen by the selection dialog (a
+    // maker's camera at once, any other after the user's answer and choice).
+    bool OpenVideo(const LiveProfile& profile);
+    // Opens USB slot `index` in `format` and starts the video thread.
+    bool OpenDevice(int index, const StreamFormat& format);
+    void CloseVideo();
+    bool IsOpen() const { return source_ != nullptr; }
+    bool UpdateIPC(const LiveProfile& profile);
+
+    // Live-view operations of the control panel.
+    LiveValues& Values() { return values_; }
+    void StepZoom(int direction) { values_.StepZoom(direction); }
+    void StepBrightness(int direction) { values_.StepBrightness(direction); }
+    void CycleColourMode() { values_.CycleColourMode(); }
+    void CycleEdgeLevel() { values_.CycleEdgeLevel(); }
+    void ToggleChildMode() { values_.ToggleChildMode(); }
+    void RequestWhiteBalance() { values_.RequestWhiteBalance(); }
+    bool SaveSnapshot(const std::string& fileName);
+    // The record command: the name is the file of a recording that starts now;
+    // the video thread starts or ends it on its next pass.
+    void ToggleRecording(const std::string& fileName);
+    void ToggleDewarp() { dewarper_.ToggleDewarp(); }
+    bool IsDewarping() const { return dewarper_.IsDewarping(); }
+    void ShowNotice(int kind, int value, int duration);
+    void RestartPanelTimer();
+
+    // For tests and diagnostics.
+    const LiveDisplay& Display() const { return display_; }
+    NoticeView Notice() const { return notices_.View(); }
+    bool ThreadRunning() const { return running_.load(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    bool StartVideoThread();
+    void Video_Thread();
+    void HandleModeAndKey(int& lastMode);
+    void ApplyWhiteBalance(const FrameSlot& slot);
+    void NoticeTick();
+    void LoadPatientImages();
+    void RequestRepaint();
+
+    SourceOpener wifiOpener_;
+    std::function<void(const UVCChoice&)> usbChoiceSink_;
+    std::function<void(bool)> panelHost_;
+    std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots
+    std::unique_ptr<LiveSource> source_;
+    std::string patient_;
+    std::string runPatient_;  // the video thread's copy for one run
+    ColourParams colour_;     // mirror and flip from the profile, gains from white balance
+
+    LiveValues values_;
+    NoticeBoard notices_;
+    LiveDisplay display_;
+    VideoPipeline pipeline_;  // used by the video thread only
+    Dewarper dewarper_;       // map built on the interface thread, applied by the video thread
+    // Lives as long as the window, so a recording goes on while the live page is
+    // left and the same file continues when it opens again; destroying the window
+    // finishes the file.
+    CVideoRecorder recorder_;
+
+    std::atomic<bool> running_{false};
+    std::atomic<bool> reloadRequest_{true};
+    std::atomic<bool> repaintPending_{false};
+    std::atomic<bool> paintReady_{false};
+    std::thread thread_;
+    DoneEvent done_;
+    QBasicTimer panelTimer_;  // timer 4096
+};

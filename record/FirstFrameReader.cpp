@@ -1,0 +1,145 @@
+#include "record/FirstFrameReader.h"
+
+#include <algorithm>
+
+#include "record/FfmpegPtr.h"
+#include "record/VideoRecorder.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+uint8_t Clamp(int value) {
+    return static_cast<uint8_t>(std::clamp(value, 0, 255));
+}
+
+struct ScalerDeleter {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+// The first picture of the chosen video stream, or null.
+ffmpeg::FramePtr DecodeFirstPicture(AVFormatContext* input, int streamIndex,
+                                    AVCodecContext* decoder) {
+    ffmpeg::FramePtr picture(av_frame_alloc());
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    if (!picture || !packet) {
+        return nullptr;
+    }
+    while (av_read_frame(input, packet.get()) >= 0) {
+        const bool ours = packet->stream_index == streamIndex;
+        const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : 0;
+        av_packet_unref(packet.get());
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            continue;  // a damaged packet: try the next one
+        }
+        if (ours && avcodec_receive_frame(decoder, picture.get()) >= 0) {
+            return picture;
+        }
+    }
+    // End of file: a decoder that holds pictures back gives them now.
+    avcodec_send_packet(decoder, nullptr);
+    if (avcodec_receive_frame(decoder, picture.get()) >= 0) {
+        return picture;
+    }
+    return nullptr;
+}
+
+// The picture as planar 4:2:0; pictures in another layout are converted first.
+ffmpeg::FramePtr AsYuv420(ffmpeg::FramePtr picture) {
+    // Full-range (JPEG) pictures are converted too: the formula expects studio range.
+    if (picture->format == AV_PIX_FMT_YUV420P && picture->color_range != AVCOL_RANGE_JPEG) {
+        return picture;
+    }
+    ffmpeg::FramePtr converted(av_frame_alloc());
+    if (!converted) {
+        return nullptr;
+    }
+    converted->format = AV_PIX_FMT_YUV420P;
+    converted->width = picture->width;
+    converted->height = picture->height;
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler(
+        sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                       picture->width, picture->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                       nullptr, nullptr));
+    if (!scaler || av_frame_get_buffer(converted.get(), 0) < 0 ||
+        sws_scale_frame(scaler.get(), converted.get(), picture.get()) < 0) {
+        return nullptr;
+    }
+    return converted;
+}
+
+}  // namespace
+
+void Yuv420ToBgra(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
+                  int vStride, uint8_t* bgra, int width, int height) {
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* yRow = y + static_cast<ptrdiff_t>(row) * yStride;
+        const uint8_t* uRow = u + static_cast<ptrdiff_t>(row / 2) * uStride;
+        const uint8_t* vRow = v + static_cast<ptrdiff_t>(row / 2) * vStride;
+        uint8_t* out = bgra + static_cast<ptrdiff_t>(row) * width * 4;
+        for (int col = 0; col < width; ++col) {
+            const int luma = 298 * yRow[col];
+            const int cb = uRow[col / 2];
+            const int cr = vRow[col / 2];
+            out[0] = Clamp((luma + 516 * cb - 70688) >> 8);
+            out[1] = Clamp((luma - 100 * cb - 208 * cr + 34784) >> 8);
+            out[2] = Clamp((luma + 409 * cr - 57184) >> 8);
+            out[3] = 255;
+            out += 4;
+        }
+    }
+}
+
+int CVideoRecorder::ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels,
+                                   int* width, int* height) {
+    if (!width || !height) {
+        return 0;
+    }
+    *width = 0;
+    *height = 0;
+    if (!pixels || path.size() > kMaxFileName || path.find('\0') != std::string::npos) {
+        return 0;
+    }
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
+        return 0;
+    }
+    ffmpeg::InputPtr input(opened);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
+        return 0;
+    }
+    AVStream* stream = nullptr;
+    for (unsigned i = 0; i < input->nb_streams && !stream; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            stream = input->streams[i];
+        }
+    }
+    const AVCodec* codec = stream ? avcodec_find_decoder(stream->codecpar->codec_id) : nullptr;
+    ffmpeg::CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+        return 0;
+    }
+    ffmpeg::FramePtr picture = DecodeFirstPicture(input.get(), stream->index, decoder.get());
+    if (!picture || picture->width <= 0 || picture->height <= 0) {
+        return 0;
+    }
+    picture = AsYuv420(std::move(picture));
+    if (!picture) {
+        return 0;
+    }
+    const size_t bytes = static_cast<size_t>(picture->width) * picture->height * 4;
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[bytes]);
+    if (!out) {
+        return 0;
+    }
+    Yuv420ToBgra(picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1],
+                 picture->data[2], picture->linesize[2], out.get(), picture->width,
+                 picture->height);
+    *pixels = std::move(out);
+    *width = picture->width;
+    *height = picture->height;
+    return 1;
+}

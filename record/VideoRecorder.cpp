@@ -1,0 +1,203 @@
+#include "record/VideoRecorder.h"
+
+#include <libyuv/convert_from_argb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+
+#include "record/Mp4Writer.h"
+#include "record/RecordSlots.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kTick = std::chrono::milliseconds(1000 / Mp4Writer::kTicksPerSecond);
+constexpr auto kIdlePoll = std::chrono::milliseconds(1);
+constexpr int kMaxSide = 8192;
+
+}  // namespace
+
+// What the encoder thread shares with the recorder. The thread holds its own
+// reference, so a thread that outlives Stop's bounded wait still has it.
+struct RecorderSession {
+    CVideoRecorder::Size size;
+    RecordSlots slots;
+    std::unique_ptr<Mp4Writer> writer;
+    std::atomic<bool> running{true};
+    std::atomic<bool> hasData{false};
+    std::atomic<bool> failed{false};  // the encoder left its loop on an error
+    std::mutex lock;                  // guards `done` and wakes the encoder's sleep early
+    std::condition_variable changed;
+    bool done = false;
+
+    // Sleeps until `deadline` or until the recording is stopped.
+    void SleepUntil(Clock::time_point deadline) {
+        std::unique_lock guard(lock);
+        changed.wait_until(guard, deadline, [this] { return !running; });
+    }
+};
+
+namespace {
+
+// Gives the newest handed-over picture to the writer, which scales a
+// 1280 x 720 picture up to the recording size. False when no new picture is
+// waiting or it could not be taken.
+bool TakeNewest(RecorderSession& s) {
+    RecordSlot* slot = s.slots.AcquireNewest();
+    if (!slot) {
+        return false;
+    }
+    const bool taken = s.writer->SetPicture(slot->buffer.get(), slot->width, slot->height);
+    s.slots.ReleaseRead(slot);
+    return taken;
+}
+
+// The encoder thread: one picture per tick of the file's time base. Each
+// picture is stamped with the tick of the moment it is encoded, so the file
+// plays at the pace it was recorded even when encoding is slow.
+void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
+    Mp4Writer& writer = *s->writer;
+    Clock::time_point origin;
+    int64_t tick = -1;
+    while (s->running) {
+        if (!s->hasData) {
+            s->SleepUntil(Clock::now() + kIdlePoll);
+            continue;
+        }
+        TakeNewest(*s);  // none new: the last picture is repeated
+        const auto now = Clock::now();
+        if (tick < 0) {
+            origin = now;
+        }
+        tick = std::max<int64_t>(tick + 1, (now - origin) / kTick);
+        if (!writer.Encode(tick)) {
+            std::printf("%s:%d encoder error\n", "CVideoRecorder::EncodeLoop", __LINE__);
+            s->failed = true;
+            break;
+        }
+        s->SleepUntil(origin + (tick + 1) * kTick);
+    }
+    // A picture handed over just before the stop is still written.
+    if (tick >= 0) {
+        if (TakeNewest(*s)) {
+            writer.Encode(tick + 1);
+        }
+    }
+    writer.Finish();
+    {
+        std::lock_guard guard(s->lock);
+        s->done = true;
+    }
+    s->changed.notify_all();
+}
+
+}  // namespace
+
+CVideoRecorder::Size CVideoRecorder::RecordingSizeFor(int width, int height) {
+    if (width == 1280 && height == 720) {
+        return {1920, 1080};
+    }
+    return {width, height};
+}
+
+CVideoRecorder::CVideoRecorder() = default;
+
+CVideoRecorder::~CVideoRecorder() {
+    Stop();
+}
+
+bool CVideoRecorder::SetFileName(const std::string& path) {
+    const bool valid = path.size() <= kMaxFileName && path.find('\0') == std::string::npos;
+    std::lock_guard guard(nameLock_);
+    fileName_ = valid ? path : std::string();
+    return valid;
+}
+
+std::string CVideoRecorder::FileName() const {
+    std::lock_guard guard(nameLock_);
+    return fileName_;
+}
+
+bool CVideoRecorder::EncoderFailed() const {
+    return session_ && session_->failed;
+}
+
+CVideoRecorder::Size CVideoRecorder::RecordingSize() const {
+    return session_ ? session_->size : Size{};
+}
+
+bool CVideoRecorder::Start(int width, int height) {
+    const std::string fileName = FileName();
+    if (session_ || fileName.empty()) {
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        return false;
+    }
+    auto s = std::make_shared<RecorderSession>();
+    s->size = {width, height};
+    if (!s->slots.Allocate(2 * static_cast<size_t>(width) * height)) {
+        return false;
+    }
+    std::string error;
+    s->writer = Mp4Writer::Create(fileName, width, height, &error);
+    if (!s->writer) {
+        std::printf("%s:%d %s: %s\n", "CVideoRecorder::Start", __LINE__, fileName.c_str(),
+                    error.c_str());
+        return false;
+    }
+    try {
+        encoder_ = std::thread(EncodeLoop, s);
+    } catch (const std::system_error&) {
+        return false;  // the writer, never given a picture, removes its file
+    }
+    session_ = std::move(s);
+    return true;
+}
+
+void CVideoRecorder::Stop() {
+    if (!session_) {
+        return;
+    }
+    const std::shared_ptr<RecorderSession> s = std::move(session_);
+    s->hasData = false;
+    bool done = false;
+    {
+        std::unique_lock guard(s->lock);
+        s->running = false;
+        s->changed.notify_all();
+        done = s->changed.wait_for(guard, std::chrono::milliseconds(kStopWaitMs),
+                                   [&] { return s->done; });
+    }
+    if (done) {
+        encoder_.join();
+    } else {
+        // The thread keeps its own reference to the session and ends on its own.
+        std::printf("%s:%d encoder still finishing\n", "CVideoRecorder::Stop", __LINE__);
+        encoder_.detach();
+    }
+}
+
+bool CVideoRecorder::PutFrame(const uint8_t* bgra, int width, int height) {
+    RecorderSession* s = session_.get();
+    if (!s || s->failed || !bgra || !(RecordingSizeFor(width, height) == s->size)) {
+        return false;
+    }
+    RecordSlot* slot = s->slots.AcquireForWrite();
+    if (!slot) {
+        return false;
+    }
+    // Only the colour conversion runs here; the encoder thread scales.
+    uint8_t* y = slot->buffer.get();
+    uint8_t* u = y + static_cast<size_t>(width) * height;
+    uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
+    libyuv::ARGBToI420(bgra, 4 * width, y, width, u, width / 2, v, width / 2, width, height);
+    s->slots.CommitWrite(slot, width, height);
+    s->hasData = true;
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "store/WifiCameraAddress.h"
+
+#include <cstdio>
+
+#include "store/IniFile.h"
+
+namespace {
+
+// A whole decimal number of 1 to `maxDigits` digits without a leading zero; -1 otherwise.
+int ParseDecimal(std::string_view text, std::size_t maxDigits) {
+    if (text.empty() || text.size() > maxDigits || (text.size() > 1 && text.front() == '0')) {
+        return -1;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string WifiCameraAddress::LibraryAddress() const {
+    return host + ":" + std::to_string(port);
+}
+
+bool IsDottedIPv4(std::string_view text) {
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = text.find('.');
+        if ((dot == std::string_view::npos) != (part == 3)) {
+            return false;
+        }
+        const int value = ParseDecimal(text.substr(0, dot), 3);
+        if (value < 0 || value > 255) {
+            return false;
+        }
+        text.remove_prefix(dot == std::string_view::npos ? text.size() : dot + 1);
+    }
+    return true;
+}
+
+WifiCameraAddress ReadWifiCameraAddress(const IniFile& ini) {
+    WifiCameraAddress address;
+    if (const auto host = ini.GetString(kWifiCameraSection, "Address")) {
+        if (IsDottedIPv4(*host)) {
+            address.host = *host;
+        } else {
+            std::printf("%s:%d refused camera address\n", "ReadWifiCameraAddress", __LINE__);
+        }
+    }
+    if (const auto port = ini.GetString(kWifiCameraSection, "Port")) {
+        const int value = ParseDecimal(*port, 5);
+        if (value >= 1 && value <= 65535) {
+            address.port = value;
+        } else {
+            std::printf("%s:%d refused camera port\n", "ReadWifiCameraAddress", __LINE__);
+        }
+    }
+    return address;
+}

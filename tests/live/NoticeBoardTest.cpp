@@ -1,0 +1,103 @@
+#include "live/NoticeBoard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NoticeText, TextsFollowTheCurrentValues) {
+    LiveValues v;
+    v.zoomStep = 2;
+    v.brightness = 281;
+    v.colourMode = 2;
+    v.edgeLevel = 3;
+    struct {
+        int kind;
+        int value;
+        const char* text;
+    } cases[] = {
+        {kNoticeZoom, 0, "X 1.40"},
+        {kNoticeBrightness, 0, "1.10"},
+        {kNoticeColourMode, 0, "B&W"},
+        {kNoticeEdge, 0, "High"},
+        {kNoticeMode, 3, "Mode 3"},
+        {kNoticeSave, 0, "Save"},
+        {kNoticeWhiteBalance, 0, "AWB"},
+        {kNoticeChildMode, 0, "Child Mode"},
+        {kNoticeAdultMode, 0, "Adult Mode"},
+        {kNoticeRecording, 1, ""},
+        {77, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NoticeText(c.kind, c.value, v), c.text) << c.kind;
+    }
+    LiveValues initial;
+    EXPECT_EQ(NoticeText(kNoticeBrightness, 0, initial), "1.00");
+    EXPECT_EQ(NoticeText(kNoticeEdge, 0, initial), "Normal");
+    EXPECT_EQ(NoticeText(kNoticeColourMode, 0, initial), "Normal");
+}
+
+TEST(NoticeBoard, NoticeOfDurationFiveLastsFiveTicks) {
+    LiveValues v;
+    NoticeBoard board;
+    board.Show(kNoticeSave, 0, 5, v);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(board.Tick());
+        EXPECT_TRUE(board.View().visible) << i;
+    }
+    EXPECT_FALSE(board.Tick());
+    EXPECT_FALSE(board.View().visible);
+    EXPECT_EQ(board.Kind(), 0);
+}
+
+TEST(NoticeBoard, UnknownKindShowsNothing) {
+    LiveValues v;
+    NoticeBoard board;
+    board.Show(3, 0, 5, v);
+    EXPECT_FALSE(board.View().visible);
+    EXPECT_EQ(board.Kind(), 0);
+}
+
+TEST(NoticeBoard, RecordingMarkBlinksAndHidesOtherNotices) {
+    LiveValues v;
+    NoticeBoard board;
+    v.recording = 1;
+    board.Show(kNoticeRecording, 1, 3, v);
+    NoticeView view = board.View();
+    EXPECT_TRUE(view.visible);
+    EXPECT_TRUE(view.recordingDot);
+
+    v.zoomStep = 2;
+    board.Show(kNoticeZoom, 0, 5, v);  // ignored during a recording
+    EXPECT_TRUE(board.View().recordingDot);
+
+    // Three ticks on, three off.
+    EXPECT_FALSE(board.Tick());
+    EXPECT_FALSE(board.Tick());
+    EXPECT_TRUE(board.Tick());
+    EXPECT_FALSE(board.View().visible);
+    board.Tick();
+    board.Tick();
+    EXPECT_TRUE(board.Tick());
+    EXPECT_TRUE(board.View().visible);
+
+    // The live view closes and opens again: the recording goes on, so does its mark.
+    board.Close();
+    EXPECT_EQ(board.Kind(), kNoticeRecording);
+
+    v.recording = 0;
+    board.Show(kNoticeRecording, 1, 1, v);
+    EXPECT_FALSE(board.View().visible);
+    EXPECT_EQ(board.Kind(), 0);
+    board.Show(kNoticeZoom, 0, 5, v);
+    EXPECT_EQ(board.View().text, "X 1.40");
+}
+
+TEST(NoticeBoard, CloseDropsPassingNotices) {
+    LiveValues v;
+    NoticeBoard board;
+    board.Show(kNoticeSave, 0, 5, v);
+    board.Close();
+    EXPECT_FALSE(board.View().visible);
+}
+
+}  // namespace

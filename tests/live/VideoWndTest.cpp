@@ -1,0 +1,396 @@
+#include "live/VideoWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "TestPatternSource.h"
+#include "store/MediaPaths.h"
+#include "live/Snapshot.h"
+#include "capture/UVCSrcSelDlg.h"
+#include "capture/VirtualBackend.h"
+#include "tests/common/FileSizeLimit.h"
+#include "tests/common/TempProgramFolder.h"
+#include "ui/MyListCtrl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The test's pattern source stands in at the WiFi camera's place.
+const LiveProfile kPatternSource{.wifi = 1};
+
+// Runs the event loop until `done` holds or five seconds pass.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::exists(folder)) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            files.push_back(e.path());
+        }
+    }
+    return files;
+}
+
+class VideoWndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(Folder());
+        MakeWindow({});
+    }
+    // A window whose USB cameras are `cameras` and whose WiFi camera is the
+    // test's pattern source.
+    void MakeWindow(std::vector<VirtualCameraSpec> cameras) {
+        auto backend = std::make_unique<VirtualBackend>(std::move(cameras));
+        usbCamera_ = backend->State(0);
+        window_ = std::make_unique<CVideoWnd>(std::move(backend));
+        window_->resize(640, 480);
+        window_->SetWifiOpener([this]() -> std::unique_ptr<LiveSource> {
+            if (!cameraPresent_) {
+                return nullptr;
+            }
+            return std::make_unique<TestPatternSource>(shared_);
+        });
+        window_->SetUsbChoiceSink([this](const UVCChoice& c) { choices_.push_back(c); });
+        window_->SetPatientName("default");
+    }
+    void TearDown() override { window_->CloseVideo(); }
+
+    bool Open() { return window_->OpenVideo(kPatternSource); }
+    bool OpenUsb(int videoMode = 0) {
+        LiveProfile usb;
+        usb.videoMode = videoMode;
+        return window_->OpenVideo(usb);
+    }
+    bool WaitForPicture(int w, int h) {
+        return WaitFor([&] {
+            const QImage p = window_->Display().Picture();
+            return p.width() == w && p.height() == h;
+        });
+    }
+    fs::path Folder() const { return program_ / "patientdata" / "default"; }
+
+    TempProgramFolder program_;  // outlives the window and a recording it finishes
+    bool cameraPresent_ = true;
+    TestPatternSource::Shared shared_;
+    std::shared_ptr<VirtualCameraState> usbCamera_;  // the first USB camera, if any
+    std::vector<UVCChoice> choices_;
+    std::unique_ptr<CVideoWnd> window_;
+};
+
+TEST_F(VideoWndTest, AbsentCameraLeavesTheWindowClosedAndBlack) {
+    cameraPresent_ = false;
+    EXPECT_FALSE(Open());
+    EXPECT_FALSE(window_->ThreadRunning());
+    const QImage shot = window_->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(320, 240), QColor(Qt::black));
+}
+
+TEST_F(VideoWndTest, PicturesAreProcessedAndPainted) {
+    window_->resize(800, 480);  // a 4:3 picture leaves 80 px margins left and right
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const QImage shot = window_->grab().toImage();
+    EXPECT_NE(shot.pixelColor(400, 240), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(790, 470), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(5, 470), QColor(Qt::black));
+}
+
+TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    shared_.key = 1;
+    ASSERT_TRUE(WaitFor([&] { return window_->Notice().text == "Save"; }));
+    ASSERT_EQ(FilesIn(Folder()).size(), 1u);
+    const fs::path saved = FilesIn(Folder())[0];
+    EXPECT_EQ(saved.extension(), ".jpg");
+    QImageReader reader(QString::fromStdString(saved.string()));
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(320, 240));
+}
+
+// The camera's record key starts a recording of the displayed picture into the
+// patient's folder and a second press finishes it; the picture key during a
+// recording ends it and takes no picture.
+TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const fs::path folder = program_ / "patientdata" / "default";
+    const auto pressAndRecord = [&](int stopKey) {
+        const std::size_t before = FilesIn(folder).size();
+        shared_.key = 2;
+        EXPECT_TRUE(WaitFor([&] { return FilesIn(folder).size() == before + 1; }));
+        EXPECT_EQ(window_->Values().recording, 1);
+        EXPECT_TRUE(window_->Notice().visible);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        shared_.key = stopKey;
+        EXPECT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
+    };
+    pressAndRecord(2);
+    ASSERT_EQ(FilesIn(folder).size(), 1u);
+    const fs::path first = FilesIn(folder)[0];
+    EXPECT_EQ(first.extension(), ".mp4");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a new second, a new name
+    pressAndRecord(1);
+    const auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 2u) << "the picture key must not take a picture while recording";
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(file.extension(), ".mp4");
+        std::unique_ptr<uint8_t[]> pixels;
+        int width = 0;
+        int height = 0;
+        // The file is finished once the recorder has stopped: its first picture reads back.
+        EXPECT_TRUE(WaitFor([&] {
+            return CVideoRecorder::ReadFirstFrame(file.string(), &pixels, &width, &height) == 1;
+        }));
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+    }
+}
+
+// A disk that fills up mid-recording ends the recording: the flag clears, the
+// blinking mark goes for good, and the file written so far stays.
+TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const fs::path file = Folder() / "full.mp4";
+    {
+        const FileSizeLimit fullDisk(8 * 1024);
+        window_->ToggleRecording(file.string());
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }));
+        EXPECT_TRUE(window_->Notice().recordingDot);
+        ASSERT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a blink would be back by now
+    EXPECT_FALSE(window_->Notice().visible);
+    EXPECT_FALSE(window_->Notice().recordingDot);
+    EXPECT_GT(fs::file_size(file), 0u);
+}
+
+TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {
+    shared_.producing = false;
+    ASSERT_TRUE(Open());
+    window_->RequestWhiteBalance();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(window_->Values().requestFlags, kWhiteBalanceRequest);
+    EXPECT_EQ(window_->Values().gainR, 256);
+    shared_.producing = true;
+    ASSERT_TRUE(WaitFor([&] { return window_->Values().requestFlags == 0; }));
+    // Red is strong in the test picture: its gain goes down and reaches the source.
+    EXPECT_LT(window_->Values().gainR, 256);
+    EXPECT_EQ(shared_.gainR, window_->Values().gainR);
+}
+
+TEST_F(VideoWndTest, ModeNumberIsShownOncePerChange) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    shared_.mode = 3;
+    ASSERT_TRUE(WaitFor([&] { return window_->Notice().text == "Mode 3"; }));
+    // Gone after its five ticks (about a second) and not shown again for the same number.
+    ASSERT_TRUE(WaitFor([&] { return !window_->Notice().visible; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(window_->Notice().visible);
+    shared_.mode = 4;
+    EXPECT_TRUE(WaitFor([&] { return window_->Notice().text == "Mode 4"; }));
+}
+
+TEST_F(VideoWndTest, PictureSizeChangeDuringARunIsFollowed) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    shared_.width = 640;
+    shared_.height = 360;
+    EXPECT_TRUE(WaitForPicture(640, 360));
+    EXPECT_TRUE(window_->ThreadRunning());
+}
+
+TEST_F(VideoWndTest, StoredPictureNeedsTwoPicturesInTheFolder) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    ASSERT_TRUE(window_->SaveSnapshot((Folder() / "one.jpg").string()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(window_->Display().StoredPicture().isNull());
+
+    shared_.width = 640;
+    shared_.height = 480;
+    ASSERT_TRUE(WaitForPicture(640, 480));
+    ASSERT_TRUE(window_->SaveSnapshot((Folder() / "two.jpg").string()));
+    ASSERT_TRUE(WaitFor([&] { return !window_->Display().StoredPicture().isNull(); }));
+    EXPECT_EQ(window_->Display().StoredPicture().size(), QSize(640, 480));
+}
+
+TEST_F(VideoWndTest, ClosingWhilePicturesPourInStopsEverything) {
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(WaitFor([&] { return !window_->Display().Picture().isNull(); }));
+        window_->StepZoom(+1);
+        window_->CycleEdgeLevel();
+        window_->CycleColourMode();
+        window_->ShowNotice(kNoticeZoom, 0, 5);
+        window_->CloseVideo();
+        EXPECT_FALSE(window_->ThreadRunning());
+        EXPECT_TRUE(window_->Display().Picture().isNull());
+    }
+}
+
+VirtualCameraSpec MakerCamera() {
+    return {
+        "ORVEX Otoscope",
+        "3822058F",
+        {{kFormatYuy2, 320, 240, 30}, {kFormatMjpg, 1280, 960, 30}, {kFormatMjpg, 640, 480, 30}}};
+}
+VirtualCameraSpec OtherCamera() {
+    return {"Other Camera", "", {{kFormatYuy2, 640, 480, 30}, {kFormatRgb24, 320, 240, 30}}};
+}
+
+// Answers the modal windows the USB opening brings up while the test waits in
+// OpenVideo: the question with `yes`, then the list by choosing `row` and OK.
+class DialogAnswerer {
+  public:
+    DialogAnswerer(bool yes, int row) : yes_(yes), row_(row) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(10);
+    }
+    int questions = 0;
+    int lists = 0;
+
+  private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++questions;
+            box->button(yes_ ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto* list = qobject_cast<CUVCSrcSelDlg*>(modal)) {
+            ++lists;
+            list->List()->SelectItem(row_);
+            for (QPushButton* b : list->findChildren<QPushButton*>()) {
+                if (b->text() == "OK") {
+                    b->click();
+                }
+            }
+        }
+    }
+    bool yes_;
+    int row_;
+    QTimer timer_;
+};
+
+// A maker's camera is opened without a question in the format its rules give,
+// and the choice reaches the settings.
+TEST_F(VideoWndTest, MakerCameraOpensAtOnceInItsFormat) {
+    const struct {
+        int videoMode, width, height;
+        bool dewarps;
+    } cases[] = {{0, 1280, 960, true}, {1, 640, 480, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.videoMode);
+        MakeWindow({OtherCamera(), MakerCamera()});
+        DialogAnswerer answerer(false, -1);
+        ASSERT_TRUE(OpenUsb(c.videoMode));
+        EXPECT_EQ(answerer.questions + answerer.lists, 0);
+        ASSERT_EQ(choices_.size(), 1u);
+        EXPECT_EQ(choices_[0].index, 1);
+        EXPECT_EQ(choices_[0].name, "ORVEX Otoscope");
+        EXPECT_EQ(choices_[0].format, kFormatMjpg);
+        EXPECT_EQ(choices_[0].frameRate, 30);
+        EXPECT_TRUE(WaitForPicture(c.width, c.height));
+        // The dewarp map exists for 1280 x 960 only, so only then can dewarping be switched on.
+        window_->ToggleDewarp();
+        EXPECT_EQ(window_->IsDewarping(), c.dewarps);
+        window_->CloseVideo();
+        choices_.clear();
+    }
+}
+
+TEST_F(VideoWndTest, OtherCameraAsksAndOpensTheRowTheUserChooses) {
+    MakeWindow({OtherCamera()});
+    DialogAnswerer answerer(true, 1);  // row 1: RGB24 320 x 240
+    ASSERT_TRUE(OpenUsb());
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_EQ(answerer.lists, 1);
+    ASSERT_EQ(choices_.size(), 1u);
+    EXPECT_EQ(choices_[0].index, 0);
+    EXPECT_EQ(choices_[0].name, "Other Camera");
+    EXPECT_EQ(choices_[0].format, kFormatRgb24);
+    EXPECT_EQ(choices_[0].width, 320);
+    EXPECT_TRUE(WaitForPicture(320, 240));
+    EXPECT_TRUE(window_->ThreadRunning());
+}
+
+TEST_F(VideoWndTest, DecliningAnotherCameraLeavesTheWindowClosedAndBlack) {
+    MakeWindow({OtherCamera()});
+    DialogAnswerer answerer(false, -1);
+    EXPECT_FALSE(OpenUsb());
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_EQ(answerer.lists, 0);
+    EXPECT_TRUE(choices_.empty());
+    EXPECT_FALSE(window_->ThreadRunning());
+    EXPECT_EQ(window_->grab().toImage().pixelColor(320, 240), QColor(Qt::black));
+}
+
+// A camera pulled out while it streams: the last picture stays, nothing is
+// lost or stuck, the live view closes, and the next opening finds no camera.
+TEST_F(VideoWndTest, CameraUnpluggedMidStream) {
+    MakeWindow({MakerCamera()});
+    ASSERT_TRUE(OpenUsb(1));
+    ASSERT_TRUE(WaitForPicture(640, 480));
+    usbCamera_->unplugged = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(window_->ThreadRunning());
+    EXPECT_FALSE(window_->Display().Picture().isNull());
+    window_->CloseVideo();
+    EXPECT_FALSE(window_->ThreadRunning());
+    DialogAnswerer answerer(false, -1);
+    EXPECT_FALSE(OpenUsb(1));
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+}
+
+TEST(Snapshot, SizesFormatAndNoOverwrite) {
+    const fs::path folder = fs::temp_directory_path() / ("orvex-snap-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    struct {
+        int w, h;
+        QSize saved;
+    } cases[] = {{1280, 720, {2960, 1680}}, {640, 480, {640, 480}}};
+    for (const auto& c : cases) {
+        QImage picture(c.w, c.h, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const std::string path = (folder / ("s" + std::to_string(c.w) + ".jpg")).string();
+        ASSERT_TRUE(WriteSnapshot(picture, path));
+        QImageReader reader(QString::fromStdString(path));
+        EXPECT_EQ(reader.format(), "jpeg");
+        EXPECT_EQ(reader.size(), c.saved);
+        // A second snapshot under the same name does not replace the first.
+        const auto size = fs::file_size(path);
+        QImage other(c.w, c.h, QImage::Format_RGB32);
+        other.fill(Qt::white);
+        EXPECT_FALSE(WriteSnapshot(other, path));
+        EXPECT_EQ(fs::file_size(path), size);
+    }
+    EXPECT_FALSE(WriteSnapshot(QImage(), (folder / "none.jpg").string()));
+    EXPECT_FALSE(WriteSnapshot(QImage(8, 8, QImage::Format_RGB32), ""));
+    fs::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "record/RecordStep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/record/Pictures.h"
+#include "tests/common/FileSizeLimit.h"
+#include "tests/common/TempProgramFolder.h"
+#include "tests/common/ToolRunner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The video thread's side of a recording as the live window drives
+// it: the keys change the flag, every displayed picture runs RecordStep.
+class LiveRecording : public testing::Test {
+  protected:
+    std::string Name(int n) const { return folder_ + "/VX" + std::to_string(n) + ".mp4"; }
+
+    // The record key builds a new name at every press and inverts the flag.
+    void RecordKey() {
+        recorder_.SetFileName(Name(++presses_));
+        recording_ ^= 1;
+    }
+    // The picture key during a recording clears the flag and takes no picture.
+    void PictureKey() { ASSERT_EQ(recording_.exchange(0), 1); }
+
+    // `count` displayed pictures at about 30 per second; false when a step
+    // cleared the flag.
+    bool Pictures(int count, int width = 640, int height = 480) {
+        std::vector<std::vector<uint8_t>> pictures;
+        for (int i = 0; i < 4; ++i) {
+            pictures.push_back(MovingPicture(width, height, i * 8));
+        }
+        bool goesOn = true;
+        for (int i = 0; i < count; ++i) {
+            const auto& picture = pictures[i % pictures.size()];
+            const bool wasRunning = recorder_.IsRunning();
+            goesOn = RecordStep(recorder_, recording_, picture.data(), width, height) && goesOn;
+            if (!wasRunning && recorder_.IsRunning()) {
+                startedAt_ = Clock::now();
+            }
+            std::this_thread::sleep_for(33ms);
+        }
+        return goesOn;
+    }
+
+    // Seconds since the recorder took its first picture.
+    double SinceStart() const {
+        return std::chrono::duration<double>(Clock::now() - startedAt_).count();
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    double Duration(int n) const {
+        const auto probe = ProbeVideo(Name(n));
+        return probe.count("duration") ? std::stod(probe.at("duration")) : -1;
+    }
+
+    const TempProgramFolder temp_{false};
+    const std::string folder_ = temp_.Path().string();
+    CVideoRecorder recorder_;
+    std::atomic<int> recording_{0};
+    int presses_ = 0;
+    Clock::time_point startedAt_;
+};
+
+// Record, record: the first press names the file, the second stops it; the
+// second press's name is never used.
+TEST_F(LiveRecording, RecordKeyTwiceRecordsOneFile) {
+    RecordKey();
+    EXPECT_TRUE(Pictures(15));
+    EXPECT_TRUE(recorder_.IsRunning());
+    RecordKey();
+    EXPECT_TRUE(Pictures(1));
+    const double recorded = SinceStart();
+    EXPECT_FALSE(recorder_.IsRunning());
+    EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
+    EXPECT_NEAR(Duration(1), recorded, 0.25);
+}
+
+// Record, picture: the picture key ends the recording at the next picture.
+TEST_F(LiveRecording, PictureKeyStopsTheRecording) {
+    RecordKey();
+    EXPECT_TRUE(Pictures(15));
+    PictureKey();
+    EXPECT_TRUE(Pictures(1));
+    EXPECT_FALSE(recorder_.IsRunning());
+    EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
+    EXPECT_GT(Duration(1), 0.3);
+}
+
+// Leaving the live page stops the pictures, not the recording: coming back
+// continues the same file, which covers the whole time.
+TEST_F(LiveRecording, LeavingAndComingBackContinuesTheFile) {
+    RecordKey();
+    EXPECT_TRUE(Pictures(10));
+    std::this_thread::sleep_for(600ms);  // live page left: no pictures
+    EXPECT_TRUE(recorder_.IsRunning());
+    EXPECT_TRUE(Pictures(10));
+    RecordKey();
+    EXPECT_TRUE(Pictures(1));
+    const double recorded = SinceStart();
+    EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
+    EXPECT_NEAR(Duration(1), recorded, 0.25);
+}
+
+// A start that fails clears the flag, so the screen shows no recording.
+TEST_F(LiveRecording, FailedStartClearsTheFlag) {
+    std::ofstream(Name(1)) << "an earlier file";
+    RecordKey();
+    EXPECT_FALSE(Pictures(1));
+    EXPECT_EQ(recording_.load(), 0);
+    EXPECT_FALSE(recorder_.IsRunning());
+    EXPECT_TRUE(Pictures(1)) << "nothing more happens";
+}
+
+// A new picture size mid-recording ends the recording with what it holds.
+TEST_F(LiveRecording, SizeChangeEndsTheRecording) {
+    RecordKey();
+    EXPECT_TRUE(Pictures(10, 1280, 720));
+    EXPECT_FALSE(Pictures(1, 640, 480));
+    EXPECT_EQ(recording_.load(), 0);
+    EXPECT_FALSE(recorder_.IsRunning());
+    const auto probe = ProbeVideo(Name(1));
+    ASSERT_FALSE(probe.empty());
+    EXPECT_EQ(probe.at("width"), "1920");
+}
+
+// A disk that fills up mid-recording: the encoder gives up, the next picture
+// ends the recording (flag cleared, recorder stopped), nothing else is
+// written, and the file keeps the whole fragments written before: it plays
+// to there without an error.
+TEST_F(LiveRecording, FullDiskEndsTheRecordingAndKeepsTheFile) {
+    constexpr int kDiskBytes = 96 * 1024;
+    {
+        const FileSizeLimit fullDisk(kDiskBytes);
+        RecordKey();
+        const auto until = Clock::now() + 20s;
+        while (Pictures(1) && Clock::now() < until) {
+        }
+    }
+    ASSERT_EQ(recording_.load(), 0) << "the recording did not end";
+    EXPECT_FALSE(recorder_.IsRunning());
+    EXPECT_TRUE(Pictures(3)) << "later pictures start nothing";
+    EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
+    EXPECT_LT(std::filesystem::file_size(Name(1)), static_cast<uintmax_t>(kDiskBytes))
+        << "the broken tail stays";
+
+    const auto probe = ProbeVideo(Name(1));
+    ASSERT_FALSE(probe.empty()) << "ffprobe does not accept the cut file";
+    EXPECT_EQ(probe.at("codec_name"), "h264");
+    EXPECT_EQ(probe.at("width"), "640");
+    EXPECT_GE(std::stoi(probe.at("nb_read_frames")), 5);
+    const ToolResult decoded =
+        RunTool({"sh", "-c", "ffmpeg -v error -xerror -i \"$0\" -f null - 2>&1", Name(1)});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.output, "") << "the cut file decodes with errors";
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "store/MediaPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/common/TempProgramFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Local time is read through TZ, so the tests pin it to UTC.
+std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return timegm(&t);
+}
+
+void Touch(const std::string& path) {
+    std::ofstream(path) << "x";
+}
+
+}  // namespace
+
+TEST(MediaPaths, MediaRootHasOneSeparatorAndNoneTrailing) {
+    SetAppFolder("/opt/App/");
+    EXPECT_EQ(GetAppFolder(), "/opt/App");
+    EXPECT_EQ(GetPatientDataFolder(), "/opt/App/patientdata");
+    EXPECT_EQ(PatientFolder("default"), "/opt/App/patientdata/default");
+}
+
+TEST(MediaPaths, NamesCarryTheZeroPaddedLocalTime) {
+    TempProgramFolder folder;
+    const std::string root = GetPatientDataFolder() + "/default/";
+    EXPECT_EQ(MakeMediaFileName(true, "default", UtcTime(2019, 4, 19, 8, 5, 3)),
+              root + "VX20190419080503.jpg");
+    EXPECT_EQ(MakeMediaFileName(false, "default", UtcTime(2019, 1, 1, 9, 9, 7)),
+              root + "VX20190101090907.mp4");
+}
+
+TEST(MediaPaths, PictureAndRecordingInOneSecondDifferOnlyInExtension) {
+    TempProgramFolder folder;
+    fs::create_directory(folder / "patientdata/Anna Müller");
+    const auto now = UtcTime(2024, 12, 31, 23, 59, 59);
+    const std::string picture = MakeMediaFileName(true, "Anna Müller", now);
+    Touch(picture);
+    const std::string recording = MakeMediaFileName(false, "Anna Müller", now);
+    EXPECT_EQ(picture.substr(0, picture.size() - 4), recording.substr(0, recording.size() - 4));
+    EXPECT_TRUE(recording.ends_with("/Anna Müller/VX20241231235959.mp4"));
+}
+
+TEST(MediaPaths, ANameTakenInTheSameSecondGetsACounter) {
+    TempProgramFolder folder;
+    fs::create_directory(folder / "patientdata/default");
+    const auto now = UtcTime(2020, 2, 29, 12, 0, 0);
+    const std::string stem = GetPatientDataFolder() + "/default/VX20200229120000";
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back(MakeMediaFileName(true, "default", now));
+        Touch(names.back());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{stem + ".jpg", stem + "_1.jpg", stem + "_2.jpg"}));
+}
+
+TEST(MediaPaths, UnsafePatientNamesBuildNoPath) {
+    TempProgramFolder folder;
+    const std::string unsafe[] = {"",     ".",    "..",          "../x",
+                                  "a/b",  "/etc", "line\nbreak", std::string("nul\0x", 5),
+                                  "\x7f", "tab\t"};
+    for (const auto& name : unsafe) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_FALSE(IsValidPatientName(name));
+        EXPECT_EQ(PatientFolder(name), "");
+        EXPECT_EQ(MakeMediaFileName(true, name), "");
+    }
+    for (const std::string name : {"default", "Anna Müller", "张伟", "O'Brien", "...", "-rf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsValidPatientName(name));
+        EXPECT_EQ(PatientFolder(name), GetPatientDataFolder() + "/" + name);
+    }
+}
+
+TEST(MediaPaths, EnsurePatientFolderCreatesOneLevelOnce) {
+    TempProgramFolder folder;
+    const std::string patient = PatientFolder("张伟");
+    EXPECT_TRUE(EnsurePatientFolder(patient));
+    EXPECT_TRUE(fs::is_directory(patient));
+    EXPECT_FALSE(EnsurePatientFolder(patient));
+
+    TempProgramFolder withoutRoot(false);
+    EXPECT_FALSE(EnsurePatientFolder(PatientFolder("default")));
+    EXPECT_FALSE(fs::exists(withoutRoot / "patientdata"));
+}

@@ -1,0 +1,64 @@
+#include "store/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/common/TempProgramFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Everything in the folder, so a left-over temporary file shows up.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+TEST(SafeFile, WritesNewFilesAndNeverReplacesAnExistingOne) {
+    TempProgramFolder folder;
+    const std::string path = (folder / "picture.jpg").string();
+    ASSERT_TRUE(WriteFileAtomically(path, "first", false));
+    EXPECT_FALSE(WriteFileAtomically(path, "second", false));
+    EXPECT_EQ(folder.Read("picture.jpg"), "first");
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"patientdata", "picture.jpg"}));
+}
+
+TEST(SafeFile, ReplacesWhenAskedAndLeavesNoTemporaryFile) {
+    TempProgramFolder folder;
+    folder.Write("syscfg.ini", "old");
+    ASSERT_TRUE(WriteFileAtomically((folder / "syscfg.ini").string(), "new", true));
+    EXPECT_EQ(folder.Read("syscfg.ini"), "new");
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"patientdata", "syscfg.ini"}));
+}
+
+TEST(SafeFile, FailuresAreReportedAndCleanedUp) {
+    TempProgramFolder folder;
+    EXPECT_FALSE(WriteFileAtomically((folder / "missing/file.jpg").string(), "x", false));
+    // A folder in the way of the name cannot be replaced by a file.
+    fs::create_directory(folder / "blocked");
+    EXPECT_FALSE(WriteFileAtomically((folder / "blocked").string(), "x", true));
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"blocked", "patientdata"}));
+}
+
+// The files take the user's umask like any other file: a user who keeps
+// files private gets private pictures.
+TEST(SafeFile, NewFilesFollowTheUmask) {
+    TempProgramFolder folder;
+    const mode_t saved = umask(077);
+    const bool written = WriteFileAtomically((folder / "private.jpg").string(), "x", false) &&
+                         WriteFileAtomically((folder / "syscfg.ini").string(), "y", true);
+    umask(saved);
+    ASSERT_TRUE(written);
+    for (const char* name : {"private.jpg", "syscfg.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+}

@@ -1,0 +1,116 @@
+#include "store/SysConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/common/TempProgramFolder.h"
+
+namespace fs = std::filesystem;
+
+TEST(SysConfig, MissingFileGivesDefaultsAndMakesTheDefaultFolder) {
+    TempProgramFolder folder;
+    SysConfig config;
+    LoadSettings(config);
+    EXPECT_EQ(config.patientName, "default");
+    EXPECT_EQ(config.uvcConfig.index, -1);
+    EXPECT_EQ(config.uvcConfig.dataformat, -1);
+    EXPECT_EQ(config.uvcConfig.name, "");
+    EXPECT_EQ(config.profile.Language, 0);
+    EXPECT_EQ(config.profile.WIFI, 0);
+    EXPECT_TRUE(fs::is_directory(folder / "patientdata/default"));
+    EXPECT_FALSE(fs::exists(folder / "syscfg.ini"));  // reading never creates the file
+}
+
+TEST(SysConfig, WithoutMediaRootNothingIsCreated) {
+    TempProgramFolder folder(false);
+    SysConfig config;
+    LoadSettings(config);
+    EXPECT_EQ(config.patientName, "default");
+    EXPECT_FALSE(fs::exists(folder / "patientdata"));
+}
+
+TEST(SysConfig, FileValuesAreReadAsTheProfileFunctionsWould) {
+    TempProgramFolder folder;
+    folder.Write("syscfg.ini",
+                 "[uvcconfig]\nINDEX=4\nName=USB Camera\ndataformat=abc\nwidth=1280\n"
+                 "height=960px\n[PATIENT]\nname=Anna Müller\n[Profile]\nlanguage=3\n"
+                 "ImageRotary=3\nDualScreen=\nScreenRation=-2\nVideoMode=1\nWIFI=7\n"
+                 "[WifiCamera]\nAddress=127.0.0.1\nPort=8554\n");
+    SysConfig config;
+    LoadSettings(config);
+    EXPECT_EQ(config.uvcConfig.index, -1);  // written, never read back
+    EXPECT_EQ(config.uvcConfig.name, "USB Camera");
+    EXPECT_EQ(config.uvcConfig.dataformat, 0);  // not a number
+    EXPECT_EQ(config.uvcConfig.width, 1280);
+    EXPECT_EQ(config.uvcConfig.height, 960);
+    EXPECT_EQ(config.uvcConfig.framerate, 0);  // missing
+    EXPECT_EQ(config.patientName, "Anna Müller");
+    EXPECT_EQ(config.profile.Language, 3);
+    EXPECT_EQ(config.profile.ImageRotary, 3);
+    EXPECT_EQ(config.profile.DualScreen, 0);
+    EXPECT_EQ(config.profile.ScreenRation, -2);  // no range test here
+    EXPECT_EQ(config.profile.VideoMode, 1);
+    EXPECT_EQ(config.profile.WIFI, 7);
+    EXPECT_EQ(config.wifiCamera.LibraryAddress(), "127.0.0.1:8554");
+    EXPECT_TRUE(fs::is_directory(folder / "patientdata/Anna Müller"));
+}
+
+TEST(SysConfig, PatientNamesThatCouldLeaveTheMediaRootCountAsNone) {
+    const std::string names[] = {"", "../x", "a/b", "..", "/tmp/evil"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        TempProgramFolder folder;
+        folder.Write("syscfg.ini", "[Patient]\nname=" + name + "\n");
+        SysConfig config;
+        LoadSettings(config);
+        EXPECT_EQ(config.patientName, "default");
+        EXPECT_FALSE(fs::exists(folder / "x"));
+        EXPECT_FALSE(fs::exists(folder / "patientdata/a"));
+        std::vector<std::string> patients;
+        for (const auto& entry : fs::directory_iterator(folder / "patientdata")) {
+            patients.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(patients, std::vector<std::string>{"default"});
+    }
+}
+
+TEST(SysConfig, SavingWritesTheChosenSectionsInOrder) {
+    TempProgramFolder folder;
+    SysConfig config;
+    config.patientName = "Bob";
+    config.uvcConfig = {2, "Cam", 5, 1280, 960, 30, 1};
+    config.profile = {1, 2, 1, 3, 4, 0};
+    ASSERT_TRUE(SaveSettings(config, SaveUVCConfig | SavePatient | SaveProfile));
+    EXPECT_EQ(folder.Read("syscfg.ini"),
+              "[UVCConfig]\nindex=2\nname=Cam\ndataformat=5\nwidth=1280\nheight=960\n"
+              "framerate=30\n[Patient]\nname=Bob\n[Profile]\nVideoMode=1\nLanguage=2\n"
+              "ScreenRation=1\nImageRotary=3\nDualScreen=4\nWIFI=0\n");
+}
+
+TEST(SysConfig, SavingOneSectionKeepsTheRestOfTheFile) {
+    TempProgramFolder folder;
+    const std::string before =
+        "; clinic settings\r\n[UVCConfig]\r\nindex=1\r\nname=Cam\r\n\r\n[Patient]\r\nname=Eve\r\n"
+        "[Network]\r\naddress=127.0.0.1\r\n[Profile]\r\nLanguage=1\r\nFuture=yes\r\n";
+    folder.Write("syscfg.ini", before);
+    SysConfig config;
+    LoadSettings(config);
+    config.profile.Language = 6;
+    config.profile.WIFI = 1;
+    ASSERT_TRUE(SaveSettings(config, SaveProfile));
+    EXPECT_EQ(
+        folder.Read("syscfg.ini"),
+        "; clinic settings\r\n[UVCConfig]\r\nindex=1\r\nname=Cam\r\n\r\n[Patient]\r\nname=Eve\r\n"
+        "[Network]\r\naddress=127.0.0.1\r\n[Profile]\r\nLanguage=6\r\nFuture=yes\r\n"
+        "VideoMode=0\r\nScreenRation=0\r\nImageRotary=0\r\nDualScreen=0\r\nWIFI=1\r\n");
+}
+
+TEST(SysConfig, AFileThatCannotBeWrittenIsReportedAndTheRecordKept) {
+    TempProgramFolder folder;
+    fs::create_directory(folder / "syscfg.ini");  // not replaceable by a file, even for root
+    SysConfig config;
+    config.patientName = "Kept";
+    EXPECT_FALSE(SaveSettings(config, SavePatient));
+    EXPECT_EQ(config.patientName, "Kept");
+}

@@ -1,0 +1,49 @@
+// The WiFi camera's address and port from the settings file: taken only when
+// they cannot change what the camera library is asked for.
+
+#include "store/WifiCameraAddress.h"
+
+#include <gtest/gtest.h>
+
+#include "store/IniFile.h"
+
+namespace {
+
+TEST(WifiCameraAddress, DefaultsWhenTheSectionIsMissing) {
+    const WifiCameraAddress address = ReadWifiCameraAddress(IniFile::Parse("[Profile]\nWIFI=1\n"));
+    EXPECT_EQ(address.host, kDefaultWifiCameraHost);
+    EXPECT_EQ(address.port, kDefaultWifiCameraPort);
+    EXPECT_EQ(address.LibraryAddress(),
+              std::string(kDefaultWifiCameraHost) + ":" + std::to_string(kDefaultWifiCameraPort));
+}
+
+TEST(WifiCameraAddress, ValuesAreTakenOnlyWhenWellFormed) {
+    const struct {
+        const char* address;
+        const char* portText;
+        bool hostTaken;
+        int port;
+    } cases[] = {
+        {"127.0.0.1", "8554", true, 8554},
+        {"127.0.0.1", "65535", true, 65535},
+        {"127.0.0.1/stream?x=", "1", false, 1},
+        {"127.0.0.1:99", "0", false, kDefaultWifiCameraPort},
+        {"127.0.0.256", "65536", false, kDefaultWifiCameraPort},
+        {"127.0.0", "80abc", false, kDefaultWifiCameraPort},
+        {"127.0.0.1.1", "-80", false, kDefaultWifiCameraPort},
+        {"127.00.0.1", "080", false, kDefaultWifiCameraPort},
+        {"localhost", "", false, kDefaultWifiCameraPort},
+        {"127..0.1", "99999999999", false, kDefaultWifiCameraPort},
+        {"", " 80", false, kDefaultWifiCameraPort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " port " + c.portText);
+        const IniFile ini = IniFile::Parse(std::string("[wificamera]\naddress=") + c.address +
+                                           "\nPORT=" + c.portText + "\n");
+        const WifiCameraAddress address = ReadWifiCameraAddress(ini);
+        EXPECT_EQ(address.host, c.hostTaken ? std::string(c.address) : kDefaultWifiCameraHost);
+        EXPECT_EQ(address.port, c.port);
+    }
+}
+
+}  // namespace
