@@ -10,6 +10,8 @@
 #include <array>
 #include <ctime>
 
+#include "ui/DrawingHelpers.h"
+
 // The two lines shown for `now`: local date "%Y/%m/%d" and local time "%H:%M:%S".
 std::array<QString, 2> FormatClockLines(std::time_t now);
 
@@ -36,7 +38,7 @@ class CInfoShow : public QWidget {
     static constexpr int kClockIntervalMs = 1000;
 
     std::array<QString, 2> lines_;  // date, time; kept while hidden
-    QString fontFace_ = QStringLiteral("Arial");
+    QString fontFace_ = kFontFamily;
     int fontSize_ = 10;
     QColor textColour_{0xFF, 0xFF, 0xFF};
     QColor background_{0, 0, 0};

@@ -298,7 +298,7 @@ void CSorvendiDlg::PaintHome(QPainter& painter) {
         return;
     }
     const HomeLayout layout = ComputeHomeLayout(rect());
-    const QFont font = MakeFont(QStringLiteral("Arial"), layout.labelPoints);
+    const QFont font = MakeFont(kFontFamily, layout.labelPoints);
     for (int i = 0; i < kHomeTileCount; ++i) {
         const auto n = static_cast<std::size_t>(i);
         if (tilePictures_[n].isNull()) {

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "bench/CameraSamples.h"
+#include "capture/SampleGrabberCB.h"
+#include "capture/VirtualBackend.h"
 #include "live/LiveDisplay.h"
 #include "live/LivePainter.h"
 #include "live/LiveValues.h"
-#include "capture/SampleGrabberCB.h"
 #include "live/VideoPipeline.h"
 #include "live/VideoWnd.h"
-#include "capture/VirtualBackend.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "live/Dewarper.h"
 #include "frames/Remap.h"
+#include "live/Dewarper.h"
 #include "rectilib/Rectilib.h"
 
 #ifdef ORVEX_HAVE_OPENCV

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <vector>
 
-#include "store/IniFile.h"
 #include "capture/V4l2Backend.h"
 #include "capture/VirtualCameraConfig.h"
+#include "store/IniFile.h"
 
 namespace {
 

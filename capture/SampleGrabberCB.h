@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "capture/CaptureBackend.h"
+#include "capture/MjpegDecoder.h"
 #include "frames/FrameConvert.h"
 #include "frames/FrameMailbox.h"
-#include "capture/MjpegDecoder.h"
 
 class CSampleGrabberCB {
   public:

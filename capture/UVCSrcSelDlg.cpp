@@ -5,24 +5,16 @@
 #include <QPushButton>
 
 #include "capture/UVCCapture.h"
+#include "ui/DialogUnits.h"
 #include "ui/MyListCtrl.h"
 #include "ui/WindowMessage.h"
-
-namespace {
-
-// Dialog units of the 8-point dialog font to pixels.
-QRect Dlu(int x, int y, int w, int h) {
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
-
-}  // namespace
 
 CUVCSrcSelDlg::CUVCSrcSelDlg(CUVCCapture* capture, int videoMode, QWidget* parent)
     : QDialog(parent), capture_(capture), videoMode_(videoMode), list_(new CMyListCtrl(this)) {
     setWindowTitle("Dialog");
-    setFixedSize(Dlu(0, 0, 331, 244).size());
+    setFixedSize(FromDialogUnits(0, 0, 331, 244).size());
 
-    list_->setGeometry(Dlu(2, 0, 329, 197));
+    list_->setGeometry(FromDialogUnits(2, 0, 329, 197));
     list_->SetBkColor(0x00A0B4B4);
     list_->SetRowHeight(28);
     list_->SetHeaderHeight(1.0f);
@@ -45,10 +37,10 @@ CUVCSrcSelDlg::CUVCSrcSelDlg(CUVCCapture* capture, int videoMode, QWidget* paren
     });
 
     auto* cancel = new QPushButton("Cancel", this);
-    cancel->setGeometry(Dlu(169, 206, 57, 31));
+    cancel->setGeometry(FromDialogUnits(169, 206, 57, 31));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* ok = new QPushButton("OK", this);
-    ok->setGeometry(Dlu(247, 206, 57, 31));
+    ok->setGeometry(FromDialogUnits(247, 206, 57, 31));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CUVCSrcSelDlg::OnOk);
 }

@@ -17,13 +17,7 @@ bool ToYuv444(const std::uint8_t* src, FrameSlot& dst, std::int32_t width, std::
     const YuvJob job{src,         dst.data,     width,       height, redFirst, params.flip > 0,
                      rightToLeft, params.gainR, params.gainB};
     ChannelSums sums;
-    if (frame_kernels::avxvnni::Available()) {
-        frame_kernels::avxvnni::ToYuv444(job, sums);
-    } else if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::ToYuv444(job, sums);
-    } else {
-        frame_kernels::scalar::ToYuv444(job, sums);
-    }
+    frame_kernels::Kernels().toYuv444(job, sums);
     const auto count = static_cast<float>(std::int64_t{width} * height);
     dst.meanR = static_cast<float>(sums.r) / count;
     dst.meanG = static_cast<float>(sums.g) / count;
@@ -50,9 +44,5 @@ void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixel
     if (src == nullptr || dst == nullptr || pixelCount <= 0) {
         return;
     }
-    if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::Yuv444ToBgra(src, dst, pixelCount);
-    } else {
-        frame_kernels::scalar::Yuv444ToBgra(src, dst, pixelCount);
-    }
+    frame_kernels::Kernels().yuv444ToBgra(src, dst, pixelCount);
 }

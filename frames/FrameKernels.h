@@ -115,4 +115,21 @@ bool Available();
 void ToYuv444(const YuvJob& job, ChannelSums& sums);
 }  // namespace avxvnni
 
+// One entry per kernel: the fastest path this CPU runs.
+struct KernelTable {
+    void (*toYuv444)(const YuvJob& job, ChannelSums& sums);
+    void (*yuv444ToBgra)(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
+    void (*applyBrightness)(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount,
+                            std::int32_t gain);
+    void (*sharpenLuma)(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
+                        std::int32_t height, std::int32_t level, std::int32_t threshold);
+    void (*digitalZoom)(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
+                        std::int32_t height, float k);
+    void (*applyNbi)(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);
+    void (*makeGrey)(std::uint8_t* buffer, std::int64_t pixelCount);
+};
+
+// The table for this CPU, chosen at the first call.
+const KernelTable& Kernels();
+
 }  // namespace frame_kernels

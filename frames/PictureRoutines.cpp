@@ -25,11 +25,7 @@ void ApplyBrightness(const std::uint8_t* src, std::uint8_t* dst, std::int32_t wi
     // Any gain from 65535 up saturates every non-zero luma, so the clamp keeps
     // the products in 32 bits without changing a result.
     gain = std::clamp(gain, 0, 65535);
-    if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::ApplyBrightness(src, dst, PixelCount(width, height), gain);
-    } else {
-        frame_kernels::scalar::ApplyBrightness(src, dst, PixelCount(width, height), gain);
-    }
+    frame_kernels::Kernels().applyBrightness(src, dst, PixelCount(width, height), gain);
 }
 
 void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
@@ -41,11 +37,7 @@ void SharpenLuma(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
     // |L| never exceeds 8 x 255, and any threshold below 0 lets every pixel
     // through, so this clamp changes no result and keeps -threshold defined.
     threshold = std::clamp(threshold, -1, 2040);
-    if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::SharpenLuma(src, dst, width, height, level, threshold);
-    } else {
-        frame_kernels::scalar::SharpenLuma(src, dst, width, height, level, threshold);
-    }
+    frame_kernels::Kernels().sharpenLuma(src, dst, width, height, level, threshold);
 }
 
 void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
@@ -54,33 +46,21 @@ void DigitalZoom(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width,
         return;
     }
     const float k = 1.0f / frame_kernels::kZoomFactor[std::clamp(zoomStep, 0, 8)];
-    if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::DigitalZoom(src, dst, width, height, k);
-    } else {
-        frame_kernels::scalar::DigitalZoom(src, dst, width, height, k);
-    }
+    frame_kernels::Kernels().digitalZoom(src, dst, width, height, k);
 }
 
 void ApplyNbi(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount) {
     if (src == nullptr || dst == nullptr || pixelCount <= 0) {
         return;
     }
-    if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::ApplyNbi(src, dst, pixelCount);
-    } else {
-        frame_kernels::scalar::ApplyNbi(src, dst, pixelCount);
-    }
+    frame_kernels::Kernels().applyNbi(src, dst, pixelCount);
 }
 
 void MakeGrey(std::uint8_t* buffer, std::int32_t width, std::int32_t height) {
     if (!Usable(buffer, buffer, width, height)) {
         return;
     }
-    if (frame_kernels::avx2::Available()) {
-        frame_kernels::avx2::MakeGrey(buffer, PixelCount(width, height));
-    } else {
-        frame_kernels::scalar::MakeGrey(buffer, PixelCount(width, height));
-    }
+    frame_kernels::Kernels().makeGrey(buffer, PixelCount(width, height));
 }
 
 std::optional<WhiteBalanceGains> ComputeWhiteBalance(const FrameSlot& slot) {

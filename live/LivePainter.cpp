@@ -12,7 +12,7 @@ constexpr int kBadgeWidth = 200;
 constexpr int kBadgeHeight = 60;
 
 QFont Arial16() {
-    return MakeFont(QStringLiteral("Arial"), 16);
+    return MakeFont(kFontFamily, 16);
 }
 
 QRect ToQRect(const PixelRect& r) {

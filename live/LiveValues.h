@@ -14,7 +14,6 @@ inline constexpr int kWhiteBalanceRequest = 1;  // bit 0 of the request flags
 float ZoomFactor(int step);
 
 struct LiveValues {
-    std::atomic<int> sourceKind{0};   // 0 USB camera, otherwise WiFi camera
     std::atomic<int> screenRatio{0};  // 0 own aspect, 1 16:9, 2 4:3
     std::atomic<int> dualScreen{0};
     std::atomic<int> gainR{kUnityGain};
@@ -26,7 +25,6 @@ struct LiveValues {
     std::atomic<int> requestFlags{0};
     std::atomic<int> childMode{0};
     std::atomic<int> recording{0};  // the user wants a recording
-    std::atomic<int> dewarp{0};
 
     void StepZoom(int direction);
     void StepBrightness(int direction);

@@ -6,8 +6,8 @@
 #include <QImageWriter>
 #include <string_view>
 
-#include "store/SafeFile.h"
 #include "live/VideoLayout.h"
+#include "store/SafeFile.h"
 
 bool WriteSnapshot(const QImage& picture, const std::string& path) {
     if (picture.isNull() || path.empty()) {

@@ -6,8 +6,8 @@
 
 #include "frames/FrameConvert.h"
 #include "frames/FrameMailbox.h"
-#include "live/LiveValues.h"
 #include "frames/PictureRoutines.h"
+#include "live/LiveValues.h"
 
 bool VideoPipeline::Prepare(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) {

@@ -7,16 +7,16 @@
 #include <chrono>
 #include <cstdio>
 
-#include "store/MediaPaths.h"
-#include "record/RecordStep.h"
-#include "frames/FrameMailbox.h"
-#include "live/LivePainter.h"
-#include "live/NewestPicture.h"
-#include "frames/PictureRoutines.h"
-#include "live/Snapshot.h"
 #include "capture/UVCCapture.h"
 #include "capture/UVCSrcSelDlg.h"
+#include "frames/FrameMailbox.h"
+#include "frames/PictureRoutines.h"
+#include "live/LivePainter.h"
+#include "live/NewestPicture.h"
+#include "live/Snapshot.h"
 #include "live/UsbLiveSource.h"
+#include "record/RecordStep.h"
+#include "store/MediaPaths.h"
 
 namespace {
 
@@ -93,7 +93,6 @@ bool CVideoWnd::UpdateIPC(const LiveProfile& profile) {
         source_->SetColourParams(colour_);
     }
     values_.screenRatio = profile.screenRatio;
-    values_.sourceKind = profile.wifi;
     values_.dualScreen = profile.dualScreen;
     return true;
 }

@@ -11,16 +11,16 @@
 #include <string>
 #include <thread>
 
-#include "record/VideoRecorder.h"
 #include "capture/CaptureBackend.h"
+#include "capture/UVCDeviceChoice.h"
 #include "live/Dewarper.h"
 #include "live/DoneEvent.h"
 #include "live/LiveDisplay.h"
 #include "live/LiveSource.h"
 #include "live/LiveValues.h"
 #include "live/NoticeBoard.h"
-#include "capture/UVCDeviceChoice.h"
 #include "live/VideoPipeline.h"
+#include "record/VideoRecorder.h"
 
 class CUVCCapture;
 

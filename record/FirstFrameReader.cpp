@@ -92,14 +92,15 @@ void Yuv420ToBgra(const uint8_t* y, int yStride, const uint8_t* u, int uStride, 
     }
 }
 
-int CVideoRecorder::ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels,
-                                   int* width, int* height) {
+int ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels, int* width,
+                   int* height) {
     if (!width || !height) {
         return 0;
     }
     *width = 0;
     *height = 0;
-    if (!pixels || path.size() > kMaxFileName || path.find('\0') != std::string::npos) {
+    if (!pixels || path.size() > CVideoRecorder::kMaxFileName ||
+        path.find('\0') != std::string::npos) {
         return 0;
     }
     AVFormatContext* opened = nullptr;

@@ -13,6 +13,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -77,6 +78,10 @@ int64_t SeekInFile(void* opaque, int64_t offset, int whence) {
 
 std::unique_ptr<Mp4Writer> Mp4Writer::Create(const std::string& path, int width, int height,
                                              std::string* error) {
+    // FFmpeg's log level is program-wide; at its default the encoder prints its
+    // statistics on standard error at every recording's end. Warnings and
+    // errors still show.
+    av_log_set_level(AV_LOG_WARNING);
     std::unique_ptr<Mp4Writer> writer(new Mp4Writer);
     if (!writer->Open(path, width, height, error)) {
         writer->finished_ = true;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "record/FirstFrameReader.h"
 #include "record/Mp4Writer.h"
 #include "record/RecordSlots.h"
 
@@ -200,4 +201,9 @@ bool CVideoRecorder::PutFrame(const uint8_t* bgra, int width, int height) {
     s->slots.CommitWrite(slot, width, height);
     s->hasData = true;
     return true;
+}
+
+int CVideoRecorder::ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels,
+                                   int* width, int* height) {
+    return ::ReadFirstFrame(path, pixels, width, height);
 }

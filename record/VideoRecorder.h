@@ -64,9 +64,7 @@ class CVideoRecorder {
     // running recording's is dropped. False when the picture was not taken.
     bool PutFrame(const uint8_t* bgra, int width, int height);
 
-    // Decodes the first picture of the video file at `path` into `pixels`
-    // (32-bit B, G, R, A, stride 4 x width). 1 on success, 0 on failure with
-    // both sizes 0.
+    // The first-frame reader (FirstFrameReader.h) under the recorder's name.
     static int ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels,
                               int* width, int* height);
 

@@ -31,6 +31,10 @@ QString InterfacePicturePath(const QString& name);
 // draws nothing) when the file is missing or cannot be decoded.
 QImage LoadPicture(const QString& path);
 
+// The interface font family. Where it is not installed the font configuration
+// substitutes a metric-compatible family (Liberation Sans).
+inline constexpr char kFontFamily[] = "Arial";
+
 // The font rule: the family if installed (or substituted by the font
 // configuration), otherwise the generic sans-serif family; regular style, size
 // in points of the target surface.

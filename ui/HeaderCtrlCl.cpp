@@ -68,7 +68,7 @@ void CHeaderCtrlCl::DrawTitle(QPainter& painter, int column, const QRect& item) 
     if (column >= titles_.size() || titles_[column].isEmpty()) {
         return;
     }
-    const QFont font = MakePixelFont(QStringLiteral("Arial"), fontHeight_, fontWidth_, false);
+    const QFont font = MakePixelFont(kFontFamily, fontHeight_, fontWidth_, false);
     const int lineHeight = QFontMetrics(font).height();
     QRect textRect = item.translated(0, (item.height() - lineHeight) / 2);
     // Titles are centred for left and centred columns alike; right-aligned

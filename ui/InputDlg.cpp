@@ -5,18 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/DialogUnits.h"
 #include "ui/DrawingHelpers.h"
 
 namespace {
 
-// Dialog units of a 24-point dialog font: three times those of the 8-point font
-// (1.5 pixels across, 1.625 pixels down per unit).
-QRect FromDialogUnits(int x, int y, int width, int height) {
-    constexpr double kAcross = 4.5;
-    constexpr double kDown = 4.875;
-    return {static_cast<int>(x * kAcross), static_cast<int>(y * kDown),
-            static_cast<int>(width * kAcross), static_cast<int>(height * kDown)};
-}
+// The box's dialog font is 24 points: three times the 8-point font's units.
+constexpr int kFontScale = 3;
 
 }  // namespace
 
@@ -30,13 +25,13 @@ CInputDlg::CInputDlg(QWidget* owner)
     QFont boxFont = MakeFont(QStringLiteral("MS Shell Dlg"), 24);
     boxFont.setBold(true);
     setFont(boxFont);
-    setFixedSize(FromDialogUnits(0, 0, 153, 35).size());
-    label_->setGeometry(FromDialogUnits(66, 0, 69, 8));
-    edit_->setGeometry(FromDialogUnits(5, 12, 123, 17));
-    ok_->setGeometry(FromDialogUnits(128, 12, 20, 17));
+    setFixedSize(FromDialogUnits(0, 0, 153, 35, kFontScale).size());
+    label_->setGeometry(FromDialogUnits(66, 0, 69, 8, kFontScale));
+    edit_->setGeometry(FromDialogUnits(5, 12, 123, 17, kFontScale));
+    ok_->setGeometry(FromDialogUnits(128, 12, 20, 17, kFontScale));
 
     // The entry is large and bold, black on the button face.
-    edit_->setFont(MakePixelFont(QStringLiteral("Arial"), 36, 0, true));
+    edit_->setFont(MakePixelFont(kFontFamily, 36, 0, true));
     QPalette colours = edit_->palette();
     colours.setColor(QPalette::Base, palette().color(QPalette::Button));
     colours.setColor(QPalette::Text, Qt::black);

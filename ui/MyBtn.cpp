@@ -70,7 +70,7 @@ void CMyBtn::paintEvent(QPaintEvent*) {
     }
     if (!caption_.isEmpty()) {
         const int bottom = plate.y() + plate.height();
-        DrawTextInRect(painter, caption_, MakeFont(QStringLiteral("Arial"), kCaptionPoints),
+        DrawTextInRect(painter, caption_, MakeFont(kFontFamily, kCaptionPoints),
                        QRectF(plate.x(), bottom, plate.width(), height() - bottom),
                        TextAlign::Centre, TextAlign::Centre, ColorFromArgb(captionColour_));
     }

@@ -171,7 +171,7 @@ void CMyListCtrl::DrawCell(QPainter& painter, const QRect& cell, int row, int co
     const QRect textRect = cell.translated(15, (cell.height() - lineHeight) / 2);
     painter.save();
     painter.setClipRect(textRect.intersected(fill));
-    painter.setFont(MakePixelFont(QStringLiteral("Arial"), fontHeight_, fontWidth_, false));
+    painter.setFont(MakePixelFont(kFontFamily, fontHeight_, fontWidth_, false));
     painter.setPen(ColorFromBgr(textColour_));
     painter.drawText(textRect,
                      static_cast<int>(CellAlignment(header_->AlignmentCode(column)) | Qt::AlignTop),

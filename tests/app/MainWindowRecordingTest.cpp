@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "app/SorvendiDlg.h"
 #include "live/VideoWnd.h"
+#include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "ui/Pages.h"
@@ -23,24 +21,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Runs the event loop until `done` holds or `limit` passes.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-// Runs the event loop for `time`.
-void RunFor(std::chrono::milliseconds time) {
-    RunUntil([] { return false; }, time);
-}
 
 std::vector<fs::path> Recordings(const fs::path& folder) {
     std::vector<fs::path> files;

@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
-#include <functional>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "app/SorvendiDlg.h"
 #include "live/VideoWnd.h"
+#include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/WindowMessage.h"
 
@@ -25,25 +26,15 @@ int ThreadCount() {
     }();
     (void)warmedUp;
     int count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        // Qt's own pool (image scaling while painting) keeps idle threads for
+        // a while and ends them by itself: not ours to stop.
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name != "Thread (pooled)";
     }
     return count;
-}
-
-// Runs the event loop until `done` holds or `limit` passes; returns `done()`.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-void RunFor(std::chrono::milliseconds time) {
-    RunUntil([] { return false; }, time);
 }
 
 constexpr auto kThreadsEnd = std::chrono::milliseconds(3000);

@@ -11,22 +11,11 @@
 #include "capture/UVCCapture.h"
 #include "capture/VirtualBackend.h"
 #include "tests/capture/CaptureTestUtil.h"
+#include "tests/common/WaitFor.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 struct Streaming {
     explicit Streaming(StreamFormat mode, std::string vidPid = "") {

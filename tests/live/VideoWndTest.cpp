@@ -10,14 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "TestPatternSource.h"
-#include "store/MediaPaths.h"
-#include "live/Snapshot.h"
 #include "capture/UVCSrcSelDlg.h"
 #include "capture/VirtualBackend.h"
+#include "live/Snapshot.h"
+#include "store/MediaPaths.h"
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/MyListCtrl.h"
 
@@ -27,19 +27,6 @@ namespace {
 
 // The test's pattern source stands in at the WiFi camera's place.
 const LiveProfile kPatternSource{.wifi = 1};
-
-// Runs the event loop until `done` holds or five seconds pass.
-bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -82,7 +69,7 @@ class VideoWndTest : public ::testing::Test {
         return window_->OpenVideo(usb);
     }
     bool WaitForPicture(int w, int h) {
-        return WaitFor([&] {
+        return RunUntil([&] {
             const QImage p = window_->Display().Picture();
             return p.width() == w && p.height() == h;
         });
@@ -119,7 +106,7 @@ TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
     shared_.key = 1;
-    ASSERT_TRUE(WaitFor([&] { return window_->Notice().text == "Save"; }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Notice().text == "Save"; }));
     ASSERT_EQ(FilesIn(Folder()).size(), 1u);
     const fs::path saved = FilesIn(Folder())[0];
     EXPECT_EQ(saved.extension(), ".jpg");
@@ -138,12 +125,12 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
     const auto pressAndRecord = [&](int stopKey) {
         const std::size_t before = FilesIn(folder).size();
         shared_.key = 2;
-        EXPECT_TRUE(WaitFor([&] { return FilesIn(folder).size() == before + 1; }));
+        EXPECT_TRUE(RunUntil([&] { return FilesIn(folder).size() == before + 1; }));
         EXPECT_EQ(window_->Values().recording, 1);
         EXPECT_TRUE(window_->Notice().visible);
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         shared_.key = stopKey;
-        EXPECT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
+        EXPECT_TRUE(RunUntil([&] { return window_->Values().recording == 0; }));
     };
     pressAndRecord(2);
     ASSERT_EQ(FilesIn(folder).size(), 1u);
@@ -161,7 +148,7 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
         int width = 0;
         int height = 0;
         // The file is finished once the recorder has stopped: its first picture reads back.
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(RunUntil([&] {
             return CVideoRecorder::ReadFirstFrame(file.string(), &pixels, &width, &height) == 1;
         }));
         EXPECT_EQ(width, 320);
@@ -178,9 +165,9 @@ TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
     {
         const FileSizeLimit fullDisk(8 * 1024);
         window_->ToggleRecording(file.string());
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }));
+        ASSERT_TRUE(RunUntil([&] { return fs::exists(file); }));
         EXPECT_TRUE(window_->Notice().recordingDot);
-        ASSERT_TRUE(WaitFor([&] { return window_->Values().recording == 0; }));
+        ASSERT_TRUE(RunUntil([&] { return window_->Values().recording == 0; }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a blink would be back by now
     EXPECT_FALSE(window_->Notice().visible);
@@ -196,7 +183,7 @@ TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {
     EXPECT_EQ(window_->Values().requestFlags, kWhiteBalanceRequest);
     EXPECT_EQ(window_->Values().gainR, 256);
     shared_.producing = true;
-    ASSERT_TRUE(WaitFor([&] { return window_->Values().requestFlags == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Values().requestFlags == 0; }));
     // Red is strong in the test picture: its gain goes down and reaches the source.
     EXPECT_LT(window_->Values().gainR, 256);
     EXPECT_EQ(shared_.gainR, window_->Values().gainR);
@@ -206,13 +193,13 @@ TEST_F(VideoWndTest, ModeNumberIsShownOncePerChange) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
     shared_.mode = 3;
-    ASSERT_TRUE(WaitFor([&] { return window_->Notice().text == "Mode 3"; }));
+    ASSERT_TRUE(RunUntil([&] { return window_->Notice().text == "Mode 3"; }));
     // Gone after its five ticks (about a second) and not shown again for the same number.
-    ASSERT_TRUE(WaitFor([&] { return !window_->Notice().visible; }));
+    ASSERT_TRUE(RunUntil([&] { return !window_->Notice().visible; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(window_->Notice().visible);
     shared_.mode = 4;
-    EXPECT_TRUE(WaitFor([&] { return window_->Notice().text == "Mode 4"; }));
+    EXPECT_TRUE(RunUntil([&] { return window_->Notice().text == "Mode 4"; }));
 }
 
 TEST_F(VideoWndTest, PictureSizeChangeDuringARunIsFollowed) {
@@ -235,14 +222,14 @@ TEST_F(VideoWndTest, StoredPictureNeedsTwoPicturesInTheFolder) {
     shared_.height = 480;
     ASSERT_TRUE(WaitForPicture(640, 480));
     ASSERT_TRUE(window_->SaveSnapshot((Folder() / "two.jpg").string()));
-    ASSERT_TRUE(WaitFor([&] { return !window_->Display().StoredPicture().isNull(); }));
+    ASSERT_TRUE(RunUntil([&] { return !window_->Display().StoredPicture().isNull(); }));
     EXPECT_EQ(window_->Display().StoredPicture().size(), QSize(640, 480));
 }
 
 TEST_F(VideoWndTest, ClosingWhilePicturesPourInStopsEverything) {
     for (int round = 0; round < 5; ++round) {
         ASSERT_TRUE(Open());
-        ASSERT_TRUE(WaitFor([&] { return !window_->Display().Picture().isNull(); }));
+        ASSERT_TRUE(RunUntil([&] { return !window_->Display().Picture().isNull(); }));
         window_->StepZoom(+1);
         window_->CycleEdgeLevel();
         window_->CycleColourMode();

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/record/Pictures.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
+#include "tests/record/Pictures.h"
 
 namespace {
 

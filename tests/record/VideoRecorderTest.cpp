@@ -11,9 +11,10 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/record/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
+#include "tests/common/WaitFor.h"
+#include "tests/record/Pictures.h"
 
 namespace {
 
@@ -241,9 +242,7 @@ TEST_F(VideoRecorderTest, KilledRecordingStillPlays) {
     ASSERT_GT(pid, 0);
     // Three seconds of recording: counted from when the file exists, so a slow
     // start (sanitizer builds, a busy machine) does not eat into them.
-    for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    WaitFor([&] { return std::filesystem::exists(path); });
     std::this_thread::sleep_for(3s);
     kill(pid, SIGKILL);
     int status = 0;

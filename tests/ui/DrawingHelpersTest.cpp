@@ -45,7 +45,7 @@ TEST(InterfacePicture, ReadablePictureKeepsItsSizeAndPixels) {
 }
 
 TEST(FontRule, KnownFamilyIsUsedAndUnknownFallsBackToSansSerif) {
-    const QFont arial = MakeFont(QStringLiteral("Arial"), 16);
+    const QFont arial = MakeFont(kFontFamily, 16);
     EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
     EXPECT_DOUBLE_EQ(arial.pointSizeF(), 16);
     EXPECT_EQ(arial.weight(), QFont::Normal);
@@ -57,7 +57,7 @@ TEST(FontRule, KnownFamilyIsUsedAndUnknownFallsBackToSansSerif) {
 
 TEST(FontRule, PixelFontHeightIsTheWholeLine) {
     for (const int height : {10, 15, 24, 36}) {
-        const QFont font = MakePixelFont(QStringLiteral("Arial"), height, 0, false);
+        const QFont font = MakePixelFont(kFontFamily, height, 0, false);
         EXPECT_NEAR(QFontMetrics(font).height(), height, 1) << height;
     }
 }
@@ -165,8 +165,7 @@ QImage DrawText(const QString& text, const QRectF& rect, TextAlign h, TextAlign 
     QImage surface(300, 200, QImage::Format_ARGB32);
     surface.fill(Qt::white);
     QPainter painter(&surface);
-    DrawTextInRect(painter, text, MakeFont(QStringLiteral("Arial"), 16), rect, h, v,
-                   ColorFromArgb(0xFF000000));
+    DrawTextInRect(painter, text, MakeFont(kFontFamily, 16), rect, h, v, ColorFromArgb(0xFF000000));
     painter.end();
     return surface;
 }

@@ -41,7 +41,7 @@ QImage Sheet(const QString& title, const std::vector<Tile>& tiles, int width) {
     int rowHeight = 0;
     std::vector<QPoint> places;
     int widest = 0;
-    const QFont labelFont = MakeFont(QStringLiteral("Arial"), 8);
+    const QFont labelFont = MakeFont(kFontFamily, 8);
     const QFontMetrics labelMetrics(labelFont);
     // A tile is as wide as its picture or its label, so labels never overlap.
     const auto tileWidth = [&](const Tile& tile) {
@@ -63,7 +63,7 @@ QImage Sheet(const QString& title, const std::vector<Tile>& tiles, int width) {
                  QImage::Format_RGB32);
     sheet.fill(kSheet);
     QPainter painter(&sheet);
-    painter.setFont(MakeFont(QStringLiteral("Arial"), 14));
+    painter.setFont(MakeFont(kFontFamily, 14));
     painter.setPen(Qt::white);
     painter.drawText(QRect(kMargin, 6, sheet.width(), 28), Qt::AlignLeft | Qt::AlignVCenter, title);
     painter.setFont(labelFont);

@@ -17,6 +17,8 @@
 #include "capture/UVCCapture.h"
 #include "capture/V4l2Backend.h"
 
+#include "tests/common/WaitFor.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -24,18 +26,6 @@ using namespace std::chrono_literals;
 int Fail(const std::string& why) {
     std::printf("VIVID-GUEST: FAIL %s\n", why.c_str());
     return 1;
-}
-
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // vivid's own button that unregisters the device as if it were unplugged,
