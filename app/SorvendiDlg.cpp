@@ -10,6 +10,7 @@
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
+#include "settings/MnSetDlg.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
 
@@ -92,7 +93,9 @@ void CSorvendiDlg::CreateChildren() {
     patientPanel_ = MakePanel(this);
     controlPanel_ = MakePanel(this);
     browserPanel_ = MakePanel(this);
-    settingsPanel_ = MakePanel(this);
+    settingsPanel_ = new CMnSetDlg(
+        sysConfig_.profile, [this] { return SaveSettings(sysConfig_, SaveProfile); }, this);
+    settingsPanel_->hide();
     drawingPanel_ = MakePanel(this);
 }
 
@@ -197,6 +200,10 @@ void CSorvendiDlg::EnterPage(int page) {
                 SaveSettings(sysConfig_, SaveUVCConfig);
             }
             break;
+        case PageSettings:
+            LayoutPage(PageSettings);
+            settingsPanel_->LoadFromProfile();
+            break;
         default:
             LayoutPage(page);
             break;
@@ -217,8 +224,8 @@ void CSorvendiDlg::LayoutPage(int page) {
     switch (page) {
         case PageHome:
             viewer_->hide();
-            for (QWidget* panel :
-                 {patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
+            for (QWidget* panel : std::initializer_list<QWidget*>{
+                     patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
                 panel->hide();
             }
             infoShow_->ShowWithClock(rect());

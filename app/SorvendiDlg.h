@@ -16,6 +16,7 @@
 
 class CVideoWnd;
 class CInfoShow;
+class CMnSetDlg;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -83,6 +84,6 @@ class CSorvendiDlg : public QWidget {
     QWidget* patientPanel_ = nullptr;
     QWidget* controlPanel_ = nullptr;
     QWidget* browserPanel_ = nullptr;
-    QWidget* settingsPanel_ = nullptr;
+    CMnSetDlg* settingsPanel_ = nullptr;
     QWidget* drawingPanel_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "tests/common/MouseInput.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/ui/Rendering.h"
 #include "ui/MyBtn.h"
@@ -29,20 +30,6 @@ class PictureFolder {
 QRgb Centre(QWidget& widget) {
     const QImage image = Render(widget);
     return image.pixel(image.width() / 2, image.height() / 2);
-}
-
-// Press, release, double click, release: what the window system delivers for
-// two quick clicks.
-void DoubleClick(QWidget& widget) {
-    const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
-    const QPointF global = widget.mapToGlobal(at);
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, global, Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&widget, &event);
-    }
 }
 
 }  // namespace
