@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 
 #include "app/InfoShow.h"
+#include "camera/MnCtrlDlg.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
@@ -90,7 +91,9 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->SetColours(ColorFromArgb(0xFF8EC31F), ColorFromArgb(0xFFFFFFFF));
     infoShow_->SetFontSize(16);
     patientPanel_ = MakePanel(this);
-    controlPanel_ = MakePanel(this);
+    controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(), this);
+    controlPanel_->hide();
+    controlPanel_->SetVideoWnd(videoWnd_);
     browserPanel_ = MakePanel(this);
     settingsPanel_ = MakePanel(this);
     drawingPanel_ = MakePanel(this);
@@ -173,6 +176,7 @@ void CSorvendiDlg::LeavePage(int page) {
             controlPanel_->hide();
             videoWnd_->hide();
             viewer_->hide();
+            controlPanel_->ReleaseController();
             break;
         case PageDrawing:
             drawingPanel_->hide();
@@ -196,6 +200,7 @@ void CSorvendiDlg::EnterPage(int page) {
             if (sysConfig_.uvcConfig.changed != 0) {
                 SaveSettings(sysConfig_, SaveUVCConfig);
             }
+            controlPanel_->StartController();
             break;
         default:
             LayoutPage(page);
@@ -217,8 +222,8 @@ void CSorvendiDlg::LayoutPage(int page) {
     switch (page) {
         case PageHome:
             viewer_->hide();
-            for (QWidget* panel :
-                 {patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
+            for (QWidget* panel : std::initializer_list<QWidget*>{
+                     patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
                 panel->hide();
             }
             infoShow_->ShowWithClock(rect());
