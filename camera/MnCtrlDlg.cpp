@@ -64,9 +64,6 @@ CMnCtrlDlg::CMnCtrlDlg(const SysConfig& config, CtrlDevices devices, QWidget* pa
     link_.SetEventSink([this](int code) { PostWindowMessage(this, WM_CAMERA_BUTTON, code, code); });
 }
 
-// The link stops (joined) before the strip it posts to goes.
-CMnCtrlDlg::~CMnCtrlDlg() = default;
-
 void CMnCtrlDlg::MakeButtons() {
     for (const CaptionTile& tile : kCaptionTiles) {
         auto* button = new CMyBtn(this);

@@ -56,7 +56,6 @@ class CMnCtrlDlg : public QWidget {
     // `config` (the main window's settings record) outlives the strip; page
     // requests are posted to `parent`, the main window.
     CMnCtrlDlg(const SysConfig& config, CtrlDevices devices, QWidget* parent);
-    ~CMnCtrlDlg() override;
 
     // The live window the commands act on; also gives the live page the keys
     // of the hidden commands (W white balance, C colour mode, E edge, D dewarp).
@@ -97,7 +96,7 @@ class CMnCtrlDlg : public QWidget {
     const CtrlDevices devices_;
     QPointer<CVideoWnd> video_;
     std::array<QAbstractButton*, 13> buttons_{};  // by id − kColourModeBtn
-    CI2CCtrl link_;
+    CI2CCtrl link_;  // its destructor joins the worker before the strip it posts to goes
     std::unique_ptr<WifiBrightness> wifiBrightness_;
     StillKeyWatch stillKey_;
 };

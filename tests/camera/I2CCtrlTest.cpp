@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <set>
 #include <thread>
 
 #include "FakeController.h"
+#include "tests/common/ExportedSymbols.h"
 #include "tests/common/WaitFor.h"
 
 namespace {
@@ -45,6 +45,20 @@ bool WaitForState(const CI2CCtrl& link, int state) {
     return WaitFor([&] { return link.State() == state; });
 }
 
+// A link whose worker has opened the fake controller and runs.
+class RunningLink : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        link.SetEventSink(events.Sink());
+        link.Start();
+        ASSERT_TRUE(WaitForState(link, kI2CRunning));
+    }
+
+    FakeController controller;  // outlives the link's worker
+    Events events;
+    CI2CCtrl link{controller.Calls(), FastTimings()};
+};
+
 // Without a controller, or one that cannot be opened, the worker ends in
 // state 5 and stopping it closes only what was opened.
 TEST(I2CCtrl, NoControllerEndsInStateFive) {
@@ -76,13 +90,7 @@ TEST(I2CCtrl, NoControllerEndsInStateFive) {
     }
 }
 
-TEST(I2CCtrl, ButtonEventReachesTheSinkOnce) {
-    FakeController controller;
-    Events events;
-    CI2CCtrl link(controller.Calls(), FastTimings());
-    link.SetEventSink(events.Sink());
-    link.Start();
-    ASSERT_TRUE(WaitForState(link, kI2CRunning));
+TEST_F(RunningLink, ButtonEventReachesTheSinkOnce) {
     controller.LatchButton(256);
     ASSERT_TRUE(WaitFor([&] { return !events.Codes().empty(); }));
     // Several more reads find nothing new.
@@ -94,11 +102,7 @@ TEST(I2CCtrl, ButtonEventReachesTheSinkOnce) {
     EXPECT_EQ(events.Codes()[1], 512);
 }
 
-TEST(I2CCtrl, ReadFailureStopsTheWorkerAndReleasesTheBus) {
-    FakeController controller;
-    CI2CCtrl link(controller.Calls(), FastTimings());
-    link.Start();
-    ASSERT_TRUE(WaitForState(link, kI2CRunning));
+TEST_F(RunningLink, ReadFailureStopsTheWorkerAndReleasesTheBus) {
     controller.FailReads();
     ASSERT_TRUE(WaitForState(link, kI2CStopped));
     std::vector<std::string> log = controller.Log();
@@ -119,11 +123,7 @@ TEST(I2CCtrl, ReadFailureStopsTheWorkerAndReleasesTheBus) {
 
 // A queued write leaves once, whole; a second one while the first is still
 // pending is refused; after it went, the next is taken.
-TEST(I2CCtrl, QueuedWriteIsSentOnce) {
-    FakeController controller;
-    CI2CCtrl link(controller.Calls(), FastTimings());
-    link.Start();
-    ASSERT_TRUE(WaitForState(link, kI2CRunning));
+TEST_F(RunningLink, QueuedWriteIsSentOnce) {
     controller.HoldWrites(true);
     ASSERT_TRUE(link.QueueWrite(kI2CStepDarker));
     ASSERT_TRUE(WaitFor([&] { return controller.Count("write") == 1; }));
@@ -141,11 +141,7 @@ TEST(I2CCtrl, QueuedWriteIsSentOnce) {
     EXPECT_EQ(link.State(), kI2CRunning);
 }
 
-TEST(I2CCtrl, WriteFailureStopsTheWorker) {
-    FakeController controller;
-    CI2CCtrl link(controller.Calls(), FastTimings());
-    link.Start();
-    ASSERT_TRUE(WaitForState(link, kI2CRunning));
+TEST_F(RunningLink, WriteFailureStopsTheWorker) {
     controller.FailWrites();
     link.QueueWrite(kI2CStepBrighter);
     ASSERT_TRUE(WaitForState(link, kI2CStopped));
@@ -153,13 +149,7 @@ TEST(I2CCtrl, WriteFailureStopsTheWorker) {
 }
 
 // Leaving the live page lets the bus go; coming back takes it again.
-TEST(I2CCtrl, ReleaseLetsTheBusGoUntilStart) {
-    FakeController controller;
-    Events events;
-    CI2CCtrl link(controller.Calls(), FastTimings());
-    link.SetEventSink(events.Sink());
-    link.Start();
-    ASSERT_TRUE(WaitForState(link, kI2CRunning));
+TEST_F(RunningLink, ReleaseLetsTheBusGoUntilStart) {
     link.Release();
     ASSERT_TRUE(WaitFor([&] { return link.Command() == kI2CReleased; }));
     EXPECT_EQ(controller.Count("release"), 2u);
@@ -224,11 +214,7 @@ TEST(I2CCtrl, StopInEveryStateIsPromptAndFinal) {
 }
 
 // A write in flight when Stop comes: the library is closed only after it.
-TEST(I2CCtrl, StopWaitsForTheCallInFlightBeforeClosing) {
-    FakeController controller;
-    CI2CCtrl link(controller.Calls(), FastTimings());
-    link.Start();
-    ASSERT_TRUE(WaitForState(link, kI2CRunning));
+TEST_F(RunningLink, StopWaitsForTheCallInFlightBeforeClosing) {
     controller.HoldWrites(true);
     link.QueueWrite(kI2CStepBrighter);
     ASSERT_TRUE(WaitFor([&] { return controller.Count("write") == 1; }));
@@ -261,26 +247,12 @@ TEST(AcamDll, StandInLoadsAndFindsNoController) {
 }
 
 TEST(AcamDll, StandInExportsExactlyTheFiveCalls) {
-    const std::string command =
-        std::string("nm -D --defined-only '") + ORVEX_PROGRAM_DIR + "/" + kAcamLibraryName + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> exported;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        char type = 0;
-        char name[400] = {};
-        // Sanitizer builds add their own run-time hooks; they are not ours.
-        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 &&
-            std::string(name).find("san") == std::string::npos) {
-            exported.insert(std::string(name) + " " + type);
-        }
-    }
-    ASSERT_EQ(pclose(pipe), 0) << command;
+    const auto exported = ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/" + kAcamLibraryName);
+    ASSERT_TRUE(exported.has_value());
     const std::set<std::string> expected = {"ALC_Initialize T", "ALC_ProcConfigureI2C T",
                                             "ALC_ProcReadFromI2C T", "ALC_ProcWriteToI2C T",
                                             "ALC_UnInitialize T"};
-    EXPECT_EQ(exported, expected);
+    EXPECT_EQ(*exported, expected);
 }
 
 }  // namespace
