@@ -124,7 +124,8 @@ bool CI2CCtrl::ReadEvent() {
 bool CI2CCtrl::SendPendingWrite() {
     std::array<std::uint8_t, 5> record;
     {
-        // A copy taken under the lock: the panel never sees half a record sent.
+        // Copied under the lock that QueueWrite fills it under, so a record is
+        // never sent half written.
         std::lock_guard guard(lock_);
         if (write_[1] != kWritePending) {
             return true;
