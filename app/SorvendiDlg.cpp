@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 
 #include "app/InfoShow.h"
+#include "camera/MnCtrlDlg.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
@@ -91,7 +92,9 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->SetColours(ColorFromArgb(0xFF8EC31F), ColorFromArgb(0xFFFFFFFF));
     infoShow_->SetFontSize(16);
     patientPanel_ = MakePanel(this);
-    controlPanel_ = MakePanel(this);
+    controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(), this);
+    controlPanel_->hide();
+    controlPanel_->SetVideoWnd(videoWnd_);
     browserPanel_ = MakePanel(this);
     settingsPanel_ = new CMnSetDlg(
         sysConfig_.profile, [this] { return SaveSettings(sysConfig_, SaveProfile); }, this);
@@ -176,6 +179,7 @@ void CSorvendiDlg::LeavePage(int page) {
             controlPanel_->hide();
             videoWnd_->hide();
             viewer_->hide();
+            controlPanel_->ReleaseController();
             break;
         case PageDrawing:
             drawingPanel_->hide();
@@ -199,6 +203,7 @@ void CSorvendiDlg::EnterPage(int page) {
             if (sysConfig_.uvcConfig.changed != 0) {
                 SaveSettings(sysConfig_, SaveUVCConfig);
             }
+            controlPanel_->StartController();
             break;
         case PageSettings:
             LayoutPage(PageSettings);

@@ -16,6 +16,7 @@
 
 class CVideoWnd;
 class CInfoShow;
+class CMnCtrlDlg;
 class CMnSetDlg;
 
 class CSorvendiDlg : public QWidget {
@@ -34,6 +35,7 @@ class CSorvendiDlg : public QWidget {
     bool HomeShown() const { return homeShown_; }
     bool ControlPanelHidden() const { return controlPanelHidden_; }
     CVideoWnd* VideoWnd() const { return videoWnd_; }
+    CMnCtrlDlg* ControlPanel() const { return controlPanel_; }
     CInfoShow* InfoShow() const { return infoShow_; }
     // The tiles' rectangles as last painted (empty until a tile is drawn).
     const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
@@ -82,7 +84,7 @@ class CSorvendiDlg : public QWidget {
     QWidget* viewer_ = nullptr;
     CInfoShow* infoShow_ = nullptr;
     QWidget* patientPanel_ = nullptr;
-    QWidget* controlPanel_ = nullptr;
+    CMnCtrlDlg* controlPanel_ = nullptr;
     QWidget* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
     QWidget* drawingPanel_ = nullptr;

@@ -4,8 +4,8 @@ namespace frame_kernels {
 namespace {
 
 KernelTable Choose() {
-    KernelTable table{scalar::ToYuv444, scalar::Yuv444ToBgra, scalar::ApplyBrightness,
-                      scalar::SharpenLuma, scalar::DigitalZoom, scalar::ApplyNbi,
+    KernelTable table{scalar::ToYuv444,    scalar::Yuv444ToBgra, scalar::ApplyBrightness,
+                      scalar::SharpenLuma, scalar::DigitalZoom,  scalar::ApplyNbi,
                       scalar::MakeGrey};
     if (avx2::Available()) {
         table = {avx2::ToYuv444,    avx2::Yuv444ToBgra, avx2::ApplyBrightness, avx2::SharpenLuma,

@@ -75,6 +75,7 @@ bool CVideoWnd::OpenDevice(int index, const StreamFormat& format) {
     if (!source_) {
         return false;
     }
+    usbDevicePath_ = capture_->Slot(index)->info.path;
     // Only now does the slot have a converter that can take mirror, flip and gains.
     source_->SetColourParams(colour_);
     paintReady_ = true;
@@ -120,6 +121,7 @@ void CVideoWnd::CloseVideo() {
     }
     panelTimer_.stop();
     source_.reset();
+    usbDevicePath_.clear();
     paintReady_ = false;
     display_.Clear();
     notices_.Close();

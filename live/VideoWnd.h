@@ -61,6 +61,9 @@ class CVideoWnd : public QWidget {
     bool OpenDevice(int index, const StreamFormat& format);
     void CloseVideo();
     bool IsOpen() const { return source_ != nullptr; }
+    // The capture backend's handle of the open USB camera (its V4L2 node); empty
+    // while no USB camera is open.
+    const std::string& UsbDevicePath() const { return usbDevicePath_; }
     bool UpdateIPC(const LiveProfile& profile);
 
     // Live-view operations of the control panel.
@@ -105,6 +108,7 @@ class CVideoWnd : public QWidget {
     std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots
     std::unique_ptr<LiveSource> source_;
     std::string patient_;
+    std::string usbDevicePath_;
     std::string runPatient_;  // the video thread's copy for one run
     ColourParams colour_;     // mirror and flip from the profile, gains from white balance
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/SorvendiDlg.h"
+#include "camera/MnCtrlDlg.h"
 #include "live/VideoWnd.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
@@ -87,6 +88,29 @@ TEST(MainWindow, ClosingWhileTheLiveViewStreamsLeavesNoThread) {
     EXPECT_NE(settings.find("name=ORVEX Otoscope"), std::string::npos) << settings;
     EXPECT_NE(settings.find("dataformat=5"), std::string::npos) << settings;
     EXPECT_NE(settings.find("width=1280"), std::string::npos) << settings;
+}
+
+// Closing half a second after the live page opened, while the controller link
+// still waits to open the controller: the link ends at once with the rest.
+TEST(MainWindow, ClosingWhileTheControllerLinkStartsLeavesNoThread) {
+    TempProgramFolder folder;
+    folder.Write("syscfg.ini",
+                 "[VirtualCamera]\nEnabled=1\nCount=1\nName1=ORVEX Otoscope\nVidPid1=3822058F\n"
+                 "Formats1=MJPG 640x480@30\n");
+    const int before = ThreadCount();
+    {
+        CSorvendiDlg window;
+        window.Initialise();
+        PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);
+        PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePreview);
+        ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PagePreview; }));
+        RunFor(std::chrono::milliseconds(500));
+        ASSERT_EQ(window.ControlPanel()->Link().State(), kI2CStarting);
+        window.close();
+        EXPECT_EQ(window.ControlPanel()->Link().State(), kI2CIdle);
+    }
+    EXPECT_TRUE(RunUntil([&] { return ThreadCount() == before; }, kThreadsEnd))
+        << ThreadCount() << " threads, " << before << " before";
 }
 
 }  // namespace
