@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <csignal>
 
 #include "app/SorvendiApp.h"
 #include "store/MediaPaths.h"
 
 int main(int argc, char* argv[]) {
+    // A write past the user's file size limit fails with EFBIG and is reported
+    // like a full disk, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ORVEX"));
     SetAppFolder(QCoreApplication::applicationDirPath().toStdString());

@@ -17,7 +17,8 @@ class SmallTmpfs {
     SmallTmpfs(const std::filesystem::path& folder, long sizeBytes, long freeBytes)
         : folder_(folder) {
         const std::string options = "size=" + std::to_string(sizeBytes) + ",mode=0777";
-        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        mounted_ =
+            mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         if (!mounted_) {
             return;
         }
