@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ORVEX under Xvfb: the window opens maximised and titled ORVEX, the default
 # patient folder appears, a second copy is refused with its message and ends,
-# Escape closes nothing, and closing the window ends the program.
+# Escape and SIGUSR1 close nothing, and closing the window ends the program.
 # Usage: e2e_startup.sh PROGRAM_FOLDER XCLOSE
 set -euo pipefail
 program_folder=$1
@@ -64,6 +64,12 @@ xdotool key Escape
 sleep 0.5
 kill -0 "$first" 2>/dev/null || fail "Escape ended the program"
 xdotool search --all --onlyvisible --pid "$first" --name '^ORVEX$' >/dev/null || fail "Escape closed the window"
+
+# Without virtual cameras the signals that press their keys are ignored.
+kill -USR1 "$first"
+kill -USR2 "$first"
+sleep 0.5
+kill -0 "$first" 2>/dev/null || fail "SIGUSR1 ended the program"
 
 # Closing the window ends the program in order, with exit code 0.
 "$xclose" "$window"
