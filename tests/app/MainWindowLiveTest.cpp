@@ -51,8 +51,7 @@ TEST_F(MainWindowLive, MakerCameraWithoutItsFormatShowsItsOwnAndTheSettingsKeepI
     EXPECT_EQ(uvc.height, 480);
     EXPECT_EQ(uvc.framerate, 30);
     const std::string saved = program_.Read("syscfg.ini");
-    EXPECT_NE(saved.find("dataformat=3\nwidth=640\nheight=480\nframerate=30\n"),
-              std::string::npos)
+    EXPECT_NE(saved.find("dataformat=3\nwidth=640\nheight=480\nframerate=30\n"), std::string::npos)
         << saved;
 }
 
