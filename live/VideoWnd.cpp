@@ -168,19 +168,21 @@ std::string CVideoWnd::MissingNameReason() const {
 bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
     const QImage picture = display_.Picture();
     std::string reason;
+    std::string detail;
     if (fileName.empty()) {
-        reason = MissingNameReason();
+        reason = detail = MissingNameReason();
     } else if (picture.isNull()) {
-        reason = "there is no live picture";
+        reason = detail = "there is no live picture";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
         return true;
     } else {
         const int error = errno;
-        std::printf("%s:%d %s: %s\n", "CVideoWnd::SaveSnapshot", __LINE__, fileName.c_str(),
-                    std::strerror(error));
         reason = SaveFailureReason(error);
+        detail = error != 0 ? std::strerror(error) : "the picture could not be encoded";
     }
+    std::printf("%s:%d %s: %s\n", "CVideoWnd::SaveSnapshot", __LINE__, fileName.c_str(),
+                detail.c_str());
     ShowAlert("Picture not saved: " + reason);
     return false;
 }
