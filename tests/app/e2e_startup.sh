@@ -8,7 +8,6 @@ program_folder=$1
 xclose=$2
 work=$(mktemp -d)
 shots=${ORVEX_SHOTS:-$work}
-display=:$((90 + RANDOM % 500))
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -24,10 +23,12 @@ mkdir "$work/ORVEX/patientdata"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+# Xvfb picks a free display itself and names it when it is ready.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" &
 pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$work/ORVEX/ORVEX" &
 first=$!
