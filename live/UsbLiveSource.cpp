@@ -1,6 +1,7 @@
 #include "live/UsbLiveSource.h"
 
 #include "capture/UVCCapture.h"
+#include "capture/UVCDeviceChoice.h"
 
 namespace {
 
@@ -20,20 +21,9 @@ bool OpenSlot(CUVCCapture& capture, int index, const StreamFormat& format) {
     return true;
 }
 
-// The names the formats go by in the notice.
+// The names the formats go by in the notice: the list's, but YUY2 as YUYV.
 const char* FormatLabel(int code) {
-    switch (code) {
-        case kFormatRgb24:
-            return "RGB24";
-        case kFormatRgb32:
-            return "RGB32";
-        case kFormatYuy2:
-            return "YUYV";
-        case kFormatMjpg:
-            return "MJPG";
-        default:
-            return "unknown";
-    }
+    return code == kFormatYuy2 ? "YUYV" : FormatName(code);
 }
 
 std::string Describe(const StreamFormat& f) {

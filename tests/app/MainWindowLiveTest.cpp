@@ -9,10 +9,10 @@
 
 #include "app/SorvendiDlg.h"
 #include "live/VideoWnd.h"
+#include "tests/app/MainWindowDriver.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/Pages.h"
-#include "ui/WindowMessage.h"
 
 namespace {
 
@@ -21,13 +21,9 @@ class MainWindowLive : public testing::Test {
     void Start(const std::string& settings) {
         program_.Write("syscfg.ini", settings);
         window_.Initialise();
-        PostWindowMessage(&window_, WM_SHOW_PAGE, 1, 0);  // the splash ends
-        ASSERT_TRUE(RunUntil([&] { return window_.HomeShown(); }));
+        ASSERT_TRUE(EndSplash(window_));
     }
-    bool ShowPage(int page) {
-        PostWindowMessage(&window_, WM_SHOW_PAGE, 0, page);
-        return RunUntil([&] { return window_.CurrentPage() == page; });
-    }
+    bool ShowPage(int page) { return ::ShowPage(window_, page); }
 
     TempProgramFolder program_;
     CSorvendiDlg window_;
