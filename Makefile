@@ -5,18 +5,22 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps build run test test-plain test-asan test-tsan bench format clean
+.PHONY: all deps configure build run test test-plain test-asan test-tsan bench format clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build build -j $(JOBS)
 
-run: build
+# Only what running needs (the program, its pictures, its libraries), not the tests.
+run: configure
+	cmake --build build -j $(JOBS) --target orvex_program
 	cd build/ORVEX && ./ORVEX
 
 test-plain: build

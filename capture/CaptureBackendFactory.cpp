@@ -40,6 +40,10 @@ void PressVirtualKeysOnSignals(CaptureBackend& backend) {
     std::shared_ptr<VirtualCameraState> first =
         virtualCameras != nullptr ? virtualCameras->State(0) : nullptr;
     if (!first) {
+        // Without virtual cameras the signals press nothing; by default they
+        // would end the program.
+        std::signal(SIGUSR1, SIG_IGN);
+        std::signal(SIGUSR2, SIG_IGN);
         return;
     }
     gSignalledKey = &first->key;

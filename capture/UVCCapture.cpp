@@ -119,6 +119,7 @@ bool CUVCCapture::ConfigureStream(DeviceSlot& slot) {
         slot.width = current.width;
         slot.height = current.height;
         slot.formatCode = current.code;
+        slot.frameRate = current.fps;
         if (current.code == kFormatNone) {
             // A format the converter does not read: ask for YUY2 at that size.
             slot.formatCode = kFormatYuy2;

@@ -1,8 +1,11 @@
 #include "capture/UVCSrcSelDlg.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "capture/UVCCapture.h"
 #include "ui/DialogUnits.h"
@@ -12,8 +15,6 @@
 CUVCSrcSelDlg::CUVCSrcSelDlg(CUVCCapture* capture, int videoMode, QWidget* parent)
     : QDialog(parent), capture_(capture), videoMode_(videoMode), list_(new CMyListCtrl(this)) {
     setWindowTitle("Dialog");
-    setFixedSize(FromDialogUnits(0, 0, 331, 244).size());
-
     list_->setGeometry(FromDialogUnits(2, 0, 329, 197));
     list_->SetBkColor(0x00A0B4B4);
     list_->SetRowHeight(28);
@@ -36,11 +37,19 @@ CUVCSrcSelDlg::CUVCSrcSelDlg(CUVCCapture* capture, int videoMode, QWidget* paren
         }
     });
 
+    // The dialog widens to show every column, frame-rate included, beside a
+    // vertical scroll bar; the buttons keep their distance from the right edge.
+    const int wanted = list_->horizontalHeader()->length() + 2 * list_->frameWidth() +
+                       list_->verticalScrollBar()->sizeHint().width();
+    const int extra = std::max(0, wanted - list_->width());
+    list_->resize(list_->width() + extra, list_->height());
+    setFixedSize(FromDialogUnits(0, 0, 331, 244).size() + QSize(extra, 0));
+
     auto* cancel = new QPushButton("Cancel", this);
-    cancel->setGeometry(FromDialogUnits(169, 206, 57, 31));
+    cancel->setGeometry(FromDialogUnits(169, 206, 57, 31).translated(extra, 0));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* ok = new QPushButton("OK", this);
-    ok->setGeometry(FromDialogUnits(247, 206, 57, 31));
+    ok->setGeometry(FromDialogUnits(247, 206, 57, 31).translated(extra, 0));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CUVCSrcSelDlg::OnOk);
 }

@@ -28,5 +28,6 @@ bool BgrToYuv444(const std::uint8_t* src, FrameSlot& dst, std::int32_t width, st
 bool RgbToYuv444(const std::uint8_t* src, FrameSlot& dst, std::int32_t width, std::int32_t height,
                  const ColourParams& params);
 
-// Packed Y,U,V to B,G,R,A (alpha 255) for pixelCount pixels.
+// Packed Y,U,V to B,G,R,A (alpha 255) for pixelCount pixels: the inverse of the
+// converters above, so every colour comes back within 2 levels.
 void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount);

@@ -47,11 +47,25 @@ inline void PixelToYuv(std::int64_t r, std::int64_t g, std::int64_t b, std::int3
     out[2] = ClampByte(((14345 * rg - 12045 * g - 2300 * bg + 16384) >> 15) + 128);
 }
 
+// The inverse of PixelToYuv in 8-bit fixed point, rounded: 299/256 = 1.168 for
+// Y - 16, 518/256 for U - 128 in blue, 100/256 and 209/256 for U and V in
+// green, 409/256 for V - 128 in red. Every colour comes back within 2 levels.
+inline constexpr std::int32_t kLumaFactor = 299;
+inline constexpr std::int32_t kBlueFromU = 518;
+inline constexpr std::int32_t kGreenFromU = 100;
+inline constexpr std::int32_t kGreenFromV = 209;
+inline constexpr std::int32_t kRedFromV = 409;
+// The offsets of Y (16) and U, V (128), with 128 to round the shift.
+inline constexpr std::int32_t kBlueConstant = 128 - 16 * kLumaFactor - 128 * kBlueFromU;
+inline constexpr std::int32_t kGreenConstant =
+    128 - 16 * kLumaFactor + 128 * (kGreenFromU + kGreenFromV);
+inline constexpr std::int32_t kRedConstant = 128 - 16 * kLumaFactor - 128 * kRedFromV;
+
 inline void PixelToBgra(std::int32_t y, std::int32_t u, std::int32_t v, std::uint8_t* out) {
-    const std::int32_t k = 298 * y;
-    out[0] = ClampByte((k + 516 * u - 70688) >> 8);
-    out[1] = ClampByte((k - 97 * u - 208 * v + 34400) >> 8);
-    out[2] = ClampByte((k + 296 * v - 42528) >> 8);
+    const std::int32_t k = kLumaFactor * y;
+    out[0] = ClampByte((k + kBlueFromU * u + kBlueConstant) >> 8);
+    out[1] = ClampByte((k - kGreenFromU * u - kGreenFromV * v + kGreenConstant) >> 8);
+    out[2] = ClampByte((k + kRedFromV * v + kRedConstant) >> 8);
     out[3] = 255;
 }
 

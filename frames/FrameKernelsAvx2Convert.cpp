@@ -62,13 +62,13 @@ ORVEX_AVX2 void ToYuv444(const YuvJob& job, ChannelSums& sums) {
 ORVEX_AVX2 void Yuv444ToBgra(const std::uint8_t* src, std::uint8_t* dst, std::int64_t pixelCount) {
     const __m256i pickYU = Load(PixelLanes({0, -1, 1, -1}, false));
     const __m256i pickYV = Load(PixelLanes({0, -1, 2, -1}, false));
-    const __m256i blueYU = Pair(298, 516);
-    const __m256i greenYU = Pair(298, -97);
-    const __m256i greenYV = Pair(0, -208);
-    const __m256i redYV = Pair(298, 296);
-    const __m256i blueConstant = _mm256_set1_epi32(-70688);
-    const __m256i greenConstant = _mm256_set1_epi32(34400);
-    const __m256i redConstant = _mm256_set1_epi32(-42528);
+    const __m256i blueYU = Pair(kLumaFactor, kBlueFromU);
+    const __m256i greenYU = Pair(kLumaFactor, -kGreenFromU);
+    const __m256i greenYV = Pair(0, -kGreenFromV);
+    const __m256i redYV = Pair(kLumaFactor, kRedFromV);
+    const __m256i blueConstant = _mm256_set1_epi32(kBlueConstant);
+    const __m256i greenConstant = _mm256_set1_epi32(kGreenConstant);
+    const __m256i redConstant = _mm256_set1_epi32(kRedConstant);
     const __m256i alpha = _mm256_set1_epi32(0xFFFF);
     // Per lane: high bytes of 4 x B, 4 x G words, and of 4 x R, 4 x A words.
     const __m256i fromBlueGreen = Load(HighBytesToPixels(0));

@@ -1,7 +1,9 @@
 #include "live/LivePainter.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "live/VideoLayout.h"
 #include "ui/DrawingHelpers.h"
@@ -10,6 +12,12 @@ namespace {
 
 constexpr int kBadgeWidth = 200;
 constexpr int kBadgeHeight = 60;
+constexpr int kBadgeBottomMargin = 80;  // from the badge's top to the client bottom
+constexpr int kAlertHeight = 44;
+constexpr int kAlertPadding = 20;     // left and right of the alert's text
+constexpr int kAlertAboveBadge = 20;  // between the alert and the badge
+constexpr int kLineWidth = 280;       // the date, time and patient lines
+constexpr int kLineHeight = 32;
 
 QFont Arial16() {
     return MakeFont(kFontFamily, 16);
@@ -33,6 +41,38 @@ QString LocalTimeText(std::time_t now, const char* format) {
         return {};
     }
     return QString::fromLatin1(text);
+}
+
+// Light text with a one-pixel dark outline, so it stays readable over a bright
+// picture: the text in black at the eight neighbouring offsets, then in white.
+void DrawOutlinedLine(QPainter& painter, const QRect& rect, const QString& text) {
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    painter.setPen(Qt::black);
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0) {
+                painter.drawText(rect.translated(dx, dy), flags, text);
+            }
+        }
+    }
+    painter.setPen(Qt::white);
+    painter.drawText(rect, flags, text);
+}
+
+// The red alert, centred above the badge's place; a text too long for the
+// window ends with "…".
+void DrawAlert(QPainter& painter, const QRect& client, const std::string& alert) {
+    const QFontMetrics metrics(painter.font());
+    const int maxText = std::max(0, client.width() - 2 * kAlertPadding - 20);
+    const QString text = metrics.elidedText(QString::fromStdString(alert), Qt::ElideRight, maxText);
+    const int width = metrics.horizontalAdvance(text) + 2 * kAlertPadding;
+    const QRect box(client.left() + (client.width() - width) / 2,
+                    client.bottom() + 1 - kBadgeBottomMargin - kAlertAboveBadge - kAlertHeight,
+                    width, kAlertHeight);
+    painter.setPen(QPen(ColorFromArgb(0xFFFFFFFF), 2));
+    painter.setBrush(ColorFromArgb(0xE8C00000));
+    painter.drawRoundedRect(box, 8, 8);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 }  // namespace
@@ -76,15 +116,18 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
     }
     if (scene.notice.visible) {
         painter.drawImage(QPoint(client.left() + (client.width() - kBadgeWidth) / 2,
-                                 client.top() + client.height() - 80),
+                                 client.top() + client.height() - kBadgeBottomMargin),
                           RenderNoticeBadge(scene.notice));
     }
     painter.setFont(Arial16());
-    painter.setPen(Qt::white);
-    const auto line = [&](int y, const QString& text) {
-        painter.drawText(QRect(10, y, 280, 32), Qt::AlignLeft | Qt::AlignVCenter, text);
-    };
-    line(10, LocalTimeText(scene.now, "%Y/%m/%d"));
-    line(42, LocalTimeText(scene.now, "%H:%M:%S"));
-    line(74, QStringLiteral("Patient ID:") + scene.patient);
+    if (!scene.notice.alert.empty()) {
+        DrawAlert(painter, client, scene.notice.alert);
+    }
+    const QString patient = painter.fontMetrics().elidedText(
+        QStringLiteral("Patient ID:") + scene.patient, Qt::ElideRight, kLineWidth - 2);
+    DrawOutlinedLine(painter, QRect(10, 10, kLineWidth, kLineHeight),
+                     LocalTimeText(scene.now, "%Y/%m/%d"));
+    DrawOutlinedLine(painter, QRect(10, 42, kLineWidth, kLineHeight),
+                     LocalTimeText(scene.now, "%H:%M:%S"));
+    DrawOutlinedLine(painter, QRect(10, 74, kLineWidth, kLineHeight), patient);
 }

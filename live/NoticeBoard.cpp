@@ -75,14 +75,19 @@ void NoticeBoard::Show(int kind, int value, int duration, const LiveValues& valu
 
 bool NoticeBoard::Tick() {
     std::lock_guard guard(lock_);
+    bool alertGone = false;
+    if (!alert_.empty() && std::chrono::steady_clock::now() >= alertUntil_) {
+        alert_.clear();
+        alertGone = true;
+    }
     ++tickCount_;
     if (tickCount_ < duration_) {
-        return false;
+        return alertGone;
     }
     if (!blinkMode_) {
         kind_ = 0;
         visible_ = false;
-        return false;
+        return alertGone;
     }
     visible_ = !visible_;
     blinkPhase_ = !blinkPhase_;
@@ -96,11 +101,21 @@ void NoticeBoard::Close() {
         kind_ = 0;
         visible_ = false;
     }
+    alert_.clear();
+}
+
+void NoticeBoard::ShowAlert(std::string text, std::chrono::milliseconds duration) {
+    std::lock_guard guard(lock_);
+    alert_ = std::move(text);
+    alertUntil_ = std::chrono::steady_clock::now() + duration;
 }
 
 NoticeView NoticeBoard::View() const {
     std::lock_guard guard(lock_);
-    return {visible_ && kind_ != 0, kind_ == kNoticeRecording, text_};
+    // An alert ends by the clock, not by ticks: it goes even when no video thread ticks.
+    const bool alertShown = !alert_.empty() && std::chrono::steady_clock::now() < alertUntil_;
+    return {visible_ && kind_ != 0, kind_ == kNoticeRecording, text_,
+            alertShown ? alert_ : std::string()};
 }
 
 int NoticeBoard::Kind() const {

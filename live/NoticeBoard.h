@@ -3,6 +3,7 @@
 // mark and others): what to show and for how long. Shown from the interface
 // thread and the video thread, ticked by the video thread; one lock guards it.
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -21,11 +22,12 @@ enum NoticeKind : int {
     kNoticeAdultMode = 2048,
 };
 
-// What the paint handler draws in the badge.
+// What the paint handler draws: the badge, and above it the red alert.
 struct NoticeView {
     bool visible = false;
     bool recordingDot = false;  // a dark red dot instead of text
     std::string text;
+    std::string alert;  // empty when no alert shows
 };
 
 class NoticeBoard {
@@ -33,10 +35,17 @@ class NoticeBoard {
     // Prepares and shows a notice; the texts of some kinds read the current `values`.
     // While a recording runs only the recording mark is shown.
     void Show(int kind, int value, int duration, const LiveValues& values);
-    // One tick (about 200 ms). True when the badge blinked and needs a repaint.
+    // One tick (about 200 ms). True when the badge blinked or the alert ran
+    // out, so the picture needs a repaint.
     bool Tick();
-    // The live view closed: passing notices go; a running recording's mark stays.
+    // The live view closed: passing notices and the alert go; a running
+    // recording's mark stays.
     void Close();
+
+    // A red alert with `text` for `duration`, shown apart from the badge and
+    // also during a recording: something the user must not miss ("Picture not
+    // saved: disk full"). A newer alert replaces an older one.
+    void ShowAlert(std::string text, std::chrono::milliseconds duration);
 
     NoticeView View() const;
     int Kind() const;
@@ -51,6 +60,8 @@ class NoticeBoard {
     int duration_ = 0;
     int value_ = 0;
     std::string text_;
+    std::string alert_;
+    std::chrono::steady_clock::time_point alertUntil_;
 };
 
 // The badge text of a notice kind, or empty for a kind without text.

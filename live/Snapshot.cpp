@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <cerrno>
 #include <string_view>
 
 #include "live/VideoLayout.h"
@@ -11,6 +12,7 @@
 
 bool WriteSnapshot(const QImage& picture, const std::string& path) {
     if (picture.isNull() || path.empty()) {
+        errno = EINVAL;
         return false;
     }
     const PictureSize size = SnapshotSize(picture.width(), picture.height());
@@ -24,6 +26,7 @@ bool WriteSnapshot(const QImage& picture, const std::string& path) {
     const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1();
     QImageWriter writer(&buffer, format == "jpg" ? QByteArray("jpeg") : format);
     if (!writer.write(saved)) {
+        errno = 0;
         return false;
     }
     return WriteFileAtomically(path, std::string_view(bytes.constData(), bytes.size()), false);

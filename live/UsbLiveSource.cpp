@@ -1,24 +1,61 @@
 #include "live/UsbLiveSource.h"
 
 #include "capture/UVCCapture.h"
+#include "capture/UVCDeviceChoice.h"
+
+namespace {
+
+// Binds, builds and allocates slot `index` in `format`; false when a step fails.
+bool OpenSlot(CUVCCapture& capture, int index, const StreamFormat& format) {
+    capture.SetSlotFormat(index, format);
+    if (capture.IsStreaming(index)) {
+        capture.ReleaseSlot(index);
+    }
+    if (!capture.BindDevice(index) || capture.BuildGraph(index) < 0) {
+        return false;
+    }
+    if (!capture.AllocateFrameBuffers(index)) {
+        capture.ReleaseSlot(index);
+        return false;
+    }
+    return true;
+}
+
+// The names the formats go by in the notice: the list's, but YUY2 as YUYV.
+const char* FormatLabel(int code) {
+    return code == kFormatYuy2 ? "YUYV" : FormatName(code);
+}
+
+std::string Describe(const StreamFormat& f) {
+    return std::to_string(f.width) + "×" + std::to_string(f.height) + " " + FormatLabel(f.code);
+}
+
+}  // namespace
 
 std::unique_ptr<UsbLiveSource> UsbLiveSource::Open(CUVCCapture& capture, int index,
                                                    const StreamFormat& format) {
     if (index < 0 || index >= CUVCCapture::kMaxDevices) {
         return nullptr;
     }
-    capture.SetSlotFormat(index, format);
-    if (capture.IsStreaming(index)) {
-        capture.ReleaseSlot(index);
+    bool fellBack = false;
+    if (!OpenSlot(capture, index, format)) {
+        if (format.code == kFormatNone || !OpenSlot(capture, index, StreamFormat{})) {
+            return nullptr;
+        }
+        fellBack = true;
     }
-    if (!capture.BindDevice(index) || capture.BuildGraph(index) < 0) {
-        return nullptr;
-    }
-    if (!capture.AllocateFrameBuffers(index)) {
-        capture.ReleaseSlot(index);
-        return nullptr;
-    }
-    return std::unique_ptr<UsbLiveSource>(new UsbLiveSource(capture, index));
+    return std::unique_ptr<UsbLiveSource>(new UsbLiveSource(capture, index, fellBack));
+}
+
+std::string FormatFallbackNotice(const StreamFormat& asked, const StreamFormat& used) {
+    return "Camera format " + Describe(asked) + " not offered; showing " + Describe(used);
+}
+
+StreamFormat UsbLiveSource::UsedFormat() const {
+    const DeviceSlot* slot = capture_.Slot(index_);
+    return slot != nullptr
+               ? StreamFormat{slot->formatCode, slot->width, slot->height, slot->frameRate}
+               : StreamFormat{};
 }
 
 UsbLiveSource::~UsbLiveSource() {

@@ -2,6 +2,7 @@
 // The USB camera slot as the live window's picture source.
 
 #include <memory>
+#include <string>
 
 #include "capture/CaptureBackend.h"
 #include "live/LiveSource.h"
@@ -11,7 +12,9 @@ class CUVCCapture;
 class UsbLiveSource : public LiveSource {
   public:
     // Opens slot `index` with `format` (code 0 keeps the device's own): releases a
-    // running graph, binds, builds and allocates. Null when any step fails.
+    // running graph, binds, builds and allocates. A camera that refuses `format`
+    // is opened in the format it is set to instead, so its picture still shows
+    // (FellBack() tells). Null when the camera cannot be opened at all.
     static std::unique_ptr<UsbLiveSource> Open(CUVCCapture& capture, int index,
                                                const StreamFormat& format);
     // Releases every slot: the camera stops before the source goes.
@@ -26,10 +29,19 @@ class UsbLiveSource : public LiveSource {
     int OpenedHeight() const override;
 
     int Index() const { return index_; }
+    // The format the camera streams in, with the rate it reports.
+    StreamFormat UsedFormat() const;
+    bool FellBack() const { return fellBack_; }
 
   private:
-    UsbLiveSource(CUVCCapture& capture, int index) : capture_(capture), index_(index) {}
+    UsbLiveSource(CUVCCapture& capture, int index, bool fellBack)
+        : capture_(capture), index_(index), fellBack_(fellBack) {}
 
     CUVCCapture& capture_;
     const int index_;
+    const bool fellBack_;
 };
+
+// What the live view tells when the camera refused `asked` and streams in
+// `used`: "Camera format 1280×960 MJPG not offered; showing 640×480 YUYV".
+std::string FormatFallbackNotice(const StreamFormat& asked, const StreamFormat& used);

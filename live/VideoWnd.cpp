@@ -4,8 +4,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "capture/UVCCapture.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -58,24 +60,43 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
-    const UVCChoice choice = dialog.Choice();
+    UVCChoice choice = dialog.Choice();
+    UpdateIPC(profile);
+    StreamFormat opened;
+    if (!OpenDevice(choice.index, {choice.format, choice.width, choice.height, choice.frameRate},
+                    &opened)) {
+        return false;
+    }
     if (usbChoiceSink_) {
+        choice.format = opened.code;
+        choice.width = opened.width;
+        choice.height = opened.height;
+        choice.frameRate = opened.fps;
         usbChoiceSink_(choice);
     }
-    UpdateIPC(profile);
-    return OpenDevice(choice.index, {choice.format, choice.width, choice.height, choice.frameRate});
+    return true;
 }
 
-bool CVideoWnd::OpenDevice(int index, const StreamFormat& format) {
+bool CVideoWnd::OpenDevice(int index, const StreamFormat& format, StreamFormat* opened) {
     reloadRequest_ = true;
     if (source_) {
         return false;  // one source at a time: CloseVideo first
     }
-    source_ = UsbLiveSource::Open(*capture_, index, format);
-    if (!source_) {
+    std::unique_ptr<UsbLiveSource> usb = UsbLiveSource::Open(*capture_, index, format);
+    if (!usb) {
         return false;
     }
     usbDevicePath_ = capture_->Slot(index)->info.path;
+    const StreamFormat used = usb->UsedFormat();
+    if (usb->FellBack()) {
+        const std::string notice = FormatFallbackNotice(format, used);
+        std::printf("%s:%d %s\n", "CVideoWnd::OpenDevice", __LINE__, notice.c_str());
+        ShowAlert(notice);
+    }
+    if (opened) {
+        *opened = used;
+    }
+    source_ = std::move(usb);
     // Only now does the slot have a converter that can take mirror, flip and gains.
     source_->SetColourParams(colour_);
     paintReady_ = true;
@@ -136,14 +157,36 @@ void CVideoWnd::ShowNotice(int kind, int value, int duration) {
     notices_.Show(kind, value, duration, values_);
 }
 
+void CVideoWnd::ShowAlert(const std::string& text, std::chrono::milliseconds duration) {
+    notices_.ShowAlert(text, duration);
+    RequestRepaint();
+}
+
+std::string CVideoWnd::MissingNameReason() const {
+    const char* problem = PatientNameProblem(runPatient_);
+    return problem != nullptr ? problem : "there is no file name";
+}
+
 bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
     const QImage picture = display_.Picture();
-    if (fileName.empty() || picture.isNull()) {
-        return false;
+    std::string reason;
+    std::string detail;
+    if (fileName.empty()) {
+        reason = detail = MissingNameReason();
+    } else if (picture.isNull()) {
+        reason = detail = "there is no live picture";
+    } else if (WriteSnapshot(picture, fileName)) {
+        reloadRequest_ = true;
+        return true;
+    } else {
+        const int error = errno;
+        reason = SaveFailureReason(error);
+        detail = error != 0 ? std::strerror(error) : "the picture could not be encoded";
     }
-    const bool saved = WriteSnapshot(picture, fileName);
-    reloadRequest_ = true;
-    return saved;
+    std::printf("%s:%d %s: %s\n", "CVideoWnd::SaveSnapshot", __LINE__, fileName.c_str(),
+                detail.c_str());
+    ShowAlert("Picture not saved: " + reason);
+    return false;
 }
 
 void CVideoWnd::RequestRepaint() {
@@ -195,6 +238,10 @@ void CVideoWnd::HandleModeAndKey(int& lastMode) {
 }
 
 void CVideoWnd::ToggleRecording(const std::string& fileName) {
+    if (fileName.empty() && values_.recording.load() == 0) {
+        ShowAlert("Recording not started: " + MissingNameReason());
+        return;
+    }
     recorder_.SetFileName(fileName);
     values_.recording.fetch_xor(1);
     ShowNotice(kNoticeRecording, 1, 3);
@@ -262,10 +309,13 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes too.
-        if (!RecordStep(recorder_, values_.recording, picture, pipeline_.Width(),
-                        pipeline_.Height())) {
+        // A recording that cannot start or go on clears the flag; its mark goes
+        // and the reason shows.
+        const std::string failure = RecordStep(recorder_, values_.recording, picture,
+                                               pipeline_.Width(), pipeline_.Height());
+        if (!failure.empty()) {
             ShowNotice(kNoticeRecording, 1, 1);
+            ShowAlert(failure);
         }
     }
     done_.Signal();

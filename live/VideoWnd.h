@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +45,9 @@ class CVideoWnd : public QWidget {
 
     // Without an opener the WiFi camera counts as absent.
     void SetWifiOpener(SourceOpener opener) { wifiOpener_ = std::move(opener); }
-    // Told every USB device choice the selection dialog ends with OK, before
-    // the device is opened (the main window keeps it in the settings).
+    // Told the USB camera and format really in use each time one opens: the
+    // selection dialog's choice, or the camera's own format when it refused the
+    // chosen one (the main window keeps it in the settings).
     void SetUsbChoiceSink(std::function<void(const UVCChoice&)> sink) {
         usbChoiceSink_ = std::move(sink);
     }
@@ -57,8 +59,10 @@ class CVideoWnd : public QWidget {
     // The WiFi camera, or the USB camera chosen by the selection dialog (a
     // maker's camera at once, any other after the user's answer and choice).
     bool OpenVideo(const LiveProfile& profile);
-    // Opens USB slot `index` in `format` and starts the video thread.
-    bool OpenDevice(int index, const StreamFormat& format);
+    // Opens USB slot `index` in `format` and starts the video thread. A camera
+    // that refuses `format` shows its picture in the format it is set to, with
+    // a notice saying so; `opened` (when given) receives the format in use.
+    bool OpenDevice(int index, const StreamFormat& format, StreamFormat* opened = nullptr);
     void CloseVideo();
     bool IsOpen() const { return source_ != nullptr; }
     // The capture backend's handle of the open USB camera (its V4L2 node); empty
@@ -74,14 +78,22 @@ class CVideoWnd : public QWidget {
     void CycleEdgeLevel() { values_.CycleEdgeLevel(); }
     void ToggleChildMode() { values_.ToggleChildMode(); }
     void RequestWhiteBalance() { values_.RequestWhiteBalance(); }
+    // Writes the displayed picture under `fileName`. True once the file is
+    // there; a picture that cannot be saved is told in a red alert instead.
     bool SaveSnapshot(const std::string& fileName);
     // The record command: the name is the file of a recording that starts now;
-    // the video thread starts or ends it on its next pass.
+    // the video thread starts or ends it on its next pass. A start without a
+    // name (the patient name is refused) is told in a red alert.
     void ToggleRecording(const std::string& fileName);
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
+    // A red alert over the live picture for something the user must not miss,
+    // such as a failed save (NoticeBoard::ShowAlert). Any thread may call it.
+    void ShowAlert(const std::string& text, std::chrono::milliseconds duration = kAlertDuration);
     void RestartPanelTimer();
+
+    static constexpr std::chrono::milliseconds kAlertDuration{5000};
 
     // For tests and diagnostics.
     const LiveDisplay& Display() const { return display_; }
@@ -101,6 +113,8 @@ class CVideoWnd : public QWidget {
     void NoticeTick();
     void LoadPatientImages();
     void RequestRepaint();
+    // Why a save got no file name: the patient name's problem.
+    std::string MissingNameReason() const;
 
     SourceOpener wifiOpener_;
     std::function<void(const UVCChoice&)> usbChoiceSink_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "record/FfmpegPtr.h"
-#include "record/VideoRecorder.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -99,8 +98,7 @@ int ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels, 
     }
     *width = 0;
     *height = 0;
-    if (!pixels || path.size() > CVideoRecorder::kMaxFileName ||
-        path.find('\0') != std::string::npos) {
+    if (!pixels || path.find('\0') != std::string::npos) {
         return 0;
     }
     AVFormatContext* opened = nullptr;

@@ -45,6 +45,7 @@ void SetError(std::string* error, const std::string& text) {
 struct FileIo {
     int fd;
     int64_t bytesWritten;
+    int error;  // errno of the first failed write
 };
 
 int WriteToFile(void* opaque, uint8_t* data, int size) {
@@ -55,6 +56,9 @@ int WriteToFile(void* opaque, uint8_t* data, int size) {
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
+            }
+            if (file->error == 0) {
+                file->error = errno;
             }
             return AVERROR(errno);
         }
@@ -84,8 +88,10 @@ std::unique_ptr<Mp4Writer> Mp4Writer::Create(const std::string& path, int width,
     av_log_set_level(AV_LOG_WARNING);
     std::unique_ptr<Mp4Writer> writer(new Mp4Writer);
     if (!writer->Open(path, width, height, error)) {
+        const int cause = writer->SystemError();
         writer->finished_ = true;
         writer->CloseFile(false);
+        errno = cause;
         return nullptr;
     }
     return writer;
@@ -107,12 +113,13 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, std::string
     // O_EXCL: a recording never replaces an existing file.
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) {
+        fileError_ = errno;
         SetError(error, AvError("cannot create the file", AVERROR(errno)));
         return false;
     }
     path_ = path;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    auto* file = new FileIo{fd_, 0};
+    auto* file = new FileIo{fd_, 0, 0};
     io_ = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, file, nullptr, &WriteToFile,
                                       &SeekInFile)
                  : nullptr;
@@ -199,8 +206,11 @@ bool Mp4Writer::Open(const std::string& path, int width, int height, std::string
         SetError(error, AvError("cannot write the header", io_->error));
         return false;
     }
-    completeBytes_ = BytesWritten();
-    SyncIfGrown();
+    headerBytes_ = completeBytes_ = BytesWritten();
+    if (!SyncIfGrown()) {
+        SetError(error, AvError("cannot sync the header", AVERROR(fileError_)));
+        return false;
+    }
     SyncFolder(ParentFolder(path));
     return true;
 }
@@ -256,7 +266,7 @@ bool Mp4Writer::WritePackets() {
         packet_->stream_index = stream_->index;
         const int written = av_write_frame(muxer_.get(), packet_.get());
         av_packet_unref(packet_.get());
-        if (written < 0) {
+        if (written < 0 || io_->error < 0) {
             failed_ = true;
             return false;
         }
@@ -270,10 +280,16 @@ int64_t Mp4Writer::BytesWritten() const {
     return static_cast<const FileIo*>(io_->opaque)->bytesWritten;
 }
 
+int Mp4Writer::SystemError() const {
+    const int writeError = io_ ? static_cast<const FileIo*>(io_->opaque)->error : 0;
+    return writeError != 0 ? writeError : fileError_;
+}
+
 bool Mp4Writer::SyncIfGrown() {
     if (BytesWritten() > syncedBytes_) {
         syncedBytes_ = BytesWritten();
         if (::fdatasync(fd_) != 0) {
+            fileError_ = errno;
             failed_ = true;
             return false;
         }
@@ -300,8 +316,13 @@ bool Mp4Writer::Finish() {
     avio_flush(io_);
     if (trailer < 0 || io_->error < 0) {
         // A write failed (a full disk, say): cut the file after its last whole
-        // fragment, so it plays to there without a broken tail.
+        // fragment, so it plays to there without a broken tail. Without one it
+        // holds no picture and goes.
         failed_ = true;
+        if (completeBytes_ <= headerBytes_) {
+            CloseFile(false);
+            return false;
+        }
         if (::ftruncate(fd_, completeBytes_) == 0) {
             ::fdatasync(fd_);
         }

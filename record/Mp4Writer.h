@@ -19,7 +19,8 @@ class Mp4Writer {
 
     // Creates `path` (never replacing an existing file), sets the encoder up for
     // width x height pictures and writes the header. On failure returns null
-    // and leaves no file behind; `error` (when given) says why.
+    // and leaves no file behind; `error` (when given) says why, and errno holds
+    // the cause when a file operation failed (0 otherwise).
     static std::unique_ptr<Mp4Writer> Create(const std::string& path, int width, int height,
                                              std::string* error = nullptr);
 
@@ -34,12 +35,16 @@ class Mp4Writer {
     // Encodes the last picture set at `tick` (later than every earlier tick)
     // and writes the packets the encoder returns.
     bool Encode(int64_t tick);
-    // Drains the encoder, writes the trailer and syncs the file. A writer that
-    // has encoded no picture removes its file instead. Called by the
+    // Drains the encoder, writes the trailer and syncs the file. A file that
+    // holds no picture in the end (none was encoded, or a full disk took them
+    // all) is removed instead: a header alone is no recording. Called by the
     // destructor when not called before.
     bool Finish();
 
     int PicturesEncoded() const { return picturesEncoded_; }
+    // The errno of the first file operation that failed; 0 when none did (an
+    // encoder error, say).
+    int SystemError() const;
 
   private:
     Mp4Writer() = default;
@@ -58,7 +63,9 @@ class Mp4Writer {
     ffmpeg::PacketPtr packet_;
     AVStream* stream_ = nullptr;
     int64_t syncedBytes_ = 0;
+    int64_t headerBytes_ = 0;    // where the header ends and the first fragment begins
     int64_t completeBytes_ = 0;  // where the last whole fragment ends
+    int fileError_ = 0;          // errno of a failed open or sync
     int picturesEncoded_ = 0;
     bool failed_ = false;
     bool finished_ = false;

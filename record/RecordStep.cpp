@@ -4,39 +4,39 @@
 
 namespace {
 
-// Why a running recording cannot take this picture, or null when it can.
-const char* ReasonToEnd(const CVideoRecorder& recorder, CVideoRecorder::Size size) {
+// Why a running recording cannot take this picture, or empty when it can.
+std::string ReasonToEnd(const CVideoRecorder& recorder, CVideoRecorder::Size size) {
     if (recorder.EncoderFailed()) {
-        return "the encoder stopped";  // a full disk, say
+        return recorder.FailureReason();  // a full disk, say
     }
     if (recorder.IsRunning() && !(recorder.RecordingSize() == size)) {
         return "the picture size changed";
     }
-    return nullptr;
+    return {};
 }
 
 }  // namespace
 
-bool RecordStep(CVideoRecorder& recorder, std::atomic<int>& recording, const uint8_t* bgra,
-                int width, int height) {
+std::string RecordStep(CVideoRecorder& recorder, std::atomic<int>& recording, const uint8_t* bgra,
+                       int width, int height) {
     if (recording.load() == 0) {
         recorder.Stop();  // finishes the file when a recording runs
-        return true;
+        return {};
     }
     const CVideoRecorder::Size size = CVideoRecorder::RecordingSizeFor(width, height);
     // Such a recording ends with what it holds; the file keeps what was written.
-    if (const char* reason = ReasonToEnd(recorder, size)) {
-        std::printf("%s:%d recording ended: %s (%dx%d)\n", "RecordStep", __LINE__, reason, width,
-                    height);
+    if (const std::string reason = ReasonToEnd(recorder, size); !reason.empty()) {
+        std::printf("%s:%d recording ended: %s (%dx%d)\n", "RecordStep", __LINE__, reason.c_str(),
+                    width, height);
         recorder.Stop();
         recording = 0;
-        return false;
+        return "Recording stopped: " + reason;
     }
     if (!recorder.IsRunning() && !recorder.Start(size.width, size.height)) {
         recorder.Stop();
         recording = 0;
-        return false;
+        return "Recording not started: " + recorder.FailureReason();
     }
     recorder.PutFrame(bgra, width, height);
-    return true;
+    return {};
 }

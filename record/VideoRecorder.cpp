@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
 #include "record/FirstFrameReader.h"
 #include "record/Mp4Writer.h"
 #include "record/RecordSlots.h"
+#include "store/MediaPaths.h"
 
 namespace {
 
@@ -26,12 +29,14 @@ constexpr int kMaxSide = 8192;
 // What the encoder thread shares with the recorder. The thread holds its own
 // reference, so a thread that outlives Stop's bounded wait still has it.
 struct RecorderSession {
+    std::string path;
     CVideoRecorder::Size size;
     RecordSlots slots;
     std::unique_ptr<Mp4Writer> writer;
     std::atomic<bool> running{true};
     std::atomic<bool> hasData{false};
     std::atomic<bool> failed{false};  // the encoder left its loop on an error
+    std::atomic<int> systemError{0};  // then the errno of the failed file operation
     std::mutex lock;                  // guards `done` and wakes the encoder's sleep early
     std::condition_variable changed;
     bool done = false;
@@ -77,7 +82,10 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
         }
         tick = std::max<int64_t>(tick + 1, (now - origin) / kTick);
         if (!writer.Encode(tick)) {
-            std::printf("%s:%d encoder error\n", "CVideoRecorder::EncodeLoop", __LINE__);
+            const int error = writer.SystemError();
+            std::printf("%s:%d %s: %s\n", "CVideoRecorder::EncodeLoop", __LINE__, s->path.c_str(),
+                        error != 0 ? std::strerror(error) : "encoder error");
+            s->systemError = error;
             s->failed = true;
             break;
         }
@@ -113,7 +121,7 @@ CVideoRecorder::~CVideoRecorder() {
 }
 
 bool CVideoRecorder::SetFileName(const std::string& path) {
-    const bool valid = path.size() <= kMaxFileName && path.find('\0') == std::string::npos;
+    const bool valid = path.find('\0') == std::string::npos;
     std::lock_guard guard(nameLock_);
     fileName_ = valid ? path : std::string();
     return valid;
@@ -128,35 +136,55 @@ bool CVideoRecorder::EncoderFailed() const {
     return session_ && session_->failed;
 }
 
+std::string CVideoRecorder::FailureReason() const {
+    if (EncoderFailed()) {
+        const int error = session_->systemError;
+        return error != 0 ? SaveFailureReason(error) : "the encoder stopped";
+    }
+    return startFailure_;
+}
+
 CVideoRecorder::Size CVideoRecorder::RecordingSize() const {
     return session_ ? session_->size : Size{};
 }
 
 bool CVideoRecorder::Start(int width, int height) {
-    const std::string fileName = FileName();
-    if (session_ || fileName.empty()) {
+    if (session_) {
         return false;
+    }
+    const std::string fileName = FileName();
+    const auto fail = [&](std::string reason, const char* detail) {
+        std::printf("%s:%d %s: %s\n", "CVideoRecorder::Start", __LINE__, fileName.c_str(), detail);
+        startFailure_ = std::move(reason);
+        return false;
+    };
+    if (fileName.empty()) {
+        return fail("there is no file name", "no file name");
     }
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        return false;
+        return fail("the picture size cannot be recorded", "picture size out of range");
     }
     auto s = std::make_shared<RecorderSession>();
+    s->path = fileName;
     s->size = {width, height};
     if (!s->slots.Allocate(2 * static_cast<size_t>(width) * height)) {
-        return false;
+        return fail("out of memory", "no memory for the hand-over slots");
     }
     std::string error;
     s->writer = Mp4Writer::Create(fileName, width, height, &error);
     if (!s->writer) {
-        std::printf("%s:%d %s: %s\n", "CVideoRecorder::Start", __LINE__, fileName.c_str(),
-                    error.c_str());
-        return false;
+        const int cause = errno;
+        const std::string detail = cause != 0 ? error + " (" + std::strerror(cause) + ")" : error;
+        return fail(cause != 0 ? SaveFailureReason(cause) : "the encoder cannot be set up",
+                    detail.c_str());
     }
     try {
         encoder_ = std::thread(EncodeLoop, s);
     } catch (const std::system_error&) {
-        return false;  // the writer, never given a picture, removes its file
+        // The writer, never given a picture, removes its file.
+        return fail("the encoder cannot be started", "no encoder thread");
     }
+    startFailure_.clear();
     session_ = std::move(s);
     return true;
 }

@@ -17,8 +17,6 @@ struct RecorderSession;
 
 class CVideoRecorder {
   public:
-    // Longest path the recorder takes, in bytes; longer paths are refused.
-    static constexpr size_t kMaxFileName = 259;
     // How long Stop waits for the file to be finished.
     static constexpr int kStopWaitMs = 2000;
 
@@ -36,16 +34,17 @@ class CVideoRecorder {
     CVideoRecorder(const CVideoRecorder&) = delete;
     CVideoRecorder& operator=(const CVideoRecorder&) = delete;
 
-    // The file of the next recording (UTF-8). A path longer than kMaxFileName
-    // bytes or holding a NUL is refused and clears the name, so that no
-    // recording goes to a cut or stale name. Any thread may call it.
+    // The file of the next recording (UTF-8). A path holding a NUL is refused
+    // and clears the name, so that no recording goes to a cut or stale name;
+    // the system's own limits on names and paths apply when the file is made.
+    // Any thread may call it.
     bool SetFileName(const std::string& path);
     std::string FileName() const;
 
     // Begins a recording of width x height pictures into the file name. False
     // when already running, when there is no file name, when the file exists
     // or cannot be made, or when the slots or the encoder cannot be set up;
-    // nothing is left on disk then.
+    // nothing is left on disk then and FailureReason says why.
     bool Start(int width, int height);
     // Ends a running recording: the pictures handed over are encoded, the
     // encoder is drained and the file finished. Waits at most kStopWaitMs.
@@ -56,6 +55,9 @@ class CVideoRecorder {
     // encoder error such as a full disk): the file holds what was written and
     // no further picture is taken. The caller ends the recording with Stop.
     bool EncoderFailed() const;
+    // Why the running recording's encoder gave up, or else why the last Start
+    // failed, in plain words for the user ("disk full"); empty when neither.
+    std::string FailureReason() const;
     // The running recording's size; 0 x 0 when not running.
     Size RecordingSize() const;
 
@@ -71,6 +73,7 @@ class CVideoRecorder {
   private:
     mutable std::mutex nameLock_;  // guards fileName_ (the record commands and the video thread)
     std::string fileName_;
+    std::string startFailure_;                  // the video thread's, like Start
     std::shared_ptr<RecorderSession> session_;  // shared with the encoder thread
     std::thread encoder_;
 };

@@ -1,10 +1,15 @@
 #include "store/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "store/SafeFile.h"
 
@@ -71,16 +76,73 @@ std::string CutCharacters(std::string_view s, size_t count) {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Everything left in `fd`, or nullopt with errno set when reading fails or
+// passes `limit` bytes (EFBIG: the file grew meanwhile).
+std::optional<std::string> ReadUpTo(int fd, size_t limit) {
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n == 0) {
+            return bytes;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        bytes.append(chunk, static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+    }
+}
+
+// The whole of a regular file of at most `limit` bytes, or nullopt with errno
+// set (EINVAL: not a regular file, EFBIG: larger). O_NONBLOCK keeps a FIFO in
+// the file's place from blocking the open.
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t limit) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+        } else if (static_cast<size_t>(st.st_size) > limit) {
+            errno = EFBIG;
+        } else {
+            text = ReadUpTo(fd, limit);
+        }
+    }
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return text;
+}
+
 }  // namespace
 
-IniFile IniFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
+IniFile IniFile::Load(const std::string& path, LoadResult* result) {
+    const std::optional<std::string> text = ReadSmallFile(path, kMaxFileBytes);
+    LoadResult outcome = LoadResult::Read;
+    if (!text) {
+        outcome = errno == ENOENT ? LoadResult::Missing : LoadResult::Refused;
+        if (outcome == LoadResult::Refused) {
+            std::printf("%s:%d %s: %s\n", "IniFile::Load", __LINE__, path.c_str(),
+                        errno == EFBIG    ? "larger than a settings file can be"
+                        : errno == EINVAL ? "not a regular file"
+                                          : std::strerror(errno));
+        }
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    if (result) {
+        *result = outcome;
+    }
+    return text ? Parse(*text) : IniFile{};
 }
 
 IniFile IniFile::Parse(std::string_view text) {

@@ -13,9 +13,20 @@
 class IniFile {
   public:
     static constexpr size_t kMaxValueChars = 259;
+    // A settings file is a few hundred bytes; anything past this is not one.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
 
-    // Reads the file; a missing or unreadable file gives an empty one.
-    static IniFile Load(const std::string& path);
+    enum class LoadResult {
+        Read,     // the file was read
+        Missing,  // there is no file: an empty one
+        Refused,  // unreadable, not a regular file, or larger than kMaxFileBytes: an empty
+                  // one, and the file must not be rewritten from it
+    };
+
+    // Reads the file, following a symbolic link, without ever reading more than
+    // kMaxFileBytes. A missing or refused file gives an empty one; a refused
+    // one also writes a diagnostic line.
+    static IniFile Load(const std::string& path, LoadResult* result = nullptr);
     static IniFile Parse(std::string_view text);
 
     // The value, trimmed and cut to kMaxValueChars characters; nullopt when the
@@ -32,7 +43,8 @@ class IniFile {
     void SetInt(std::string_view section, std::string_view key, int value);
 
     std::string Text() const;
-    // Writes the whole file atomically (temporary file, then rename).
+    // Writes the whole file atomically (temporary file, then rename), through a
+    // symbolic link to its target; a read-only file is not replaced (false).
     bool Save(const std::string& path) const;
 
   private:

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -50,16 +53,49 @@ std::string GetPatientDataFolder() {
 }
 
 bool IsValidPatientName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") {
-        return false;
+    return PatientNameProblem(name) == nullptr;
+}
+
+const char* PatientNameProblem(std::string_view name) {
+    if (name.empty()) {
+        return "no patient is chosen";
     }
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || u < 0x20 || u == 0x7f) {
-            return false;
-        }
+    if (name.size() > NAME_MAX) {
+        return "the patient name is too long";
     }
-    return true;
+    const bool unsafe =
+        name == "." || name == ".." || std::any_of(name.begin(), name.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return c == '/' || u < 0x20 || u == 0x7f;
+        });
+    return unsafe ? "the patient name cannot be a folder name" : nullptr;
+}
+
+std::string SaveFailureReason(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return "disk full";
+        case EFBIG:
+            return "the file size limit is reached";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "the patient folder cannot be written";
+        case ENOENT:
+        case ENOTDIR:
+            return "the patient folder is missing";
+        case ENAMETOOLONG:
+            return "the file name is too long";
+        case EEXIST:
+            return "a file of that name exists";
+        case EIO:
+            return "the disk reported an error";
+        case ENOMEM:
+            return "out of memory";
+        default:
+            return "the file cannot be written";
+    }
 }
 
 std::string PatientFolder(std::string_view name) {

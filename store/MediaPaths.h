@@ -16,8 +16,17 @@ void SetAppFolder(const std::string& folder);
 std::string GetPatientDataFolder();
 
 // A patient name becomes exactly one folder inside the media root. Refused:
-// empty, ".", "..", and any name holding '/', a NUL or a control character.
+// empty, ".", "..", any name holding '/', a NUL or a control character, and a
+// name longer than a folder name can be (255 bytes).
 bool IsValidPatientName(std::string_view name);
+
+// Why a patient name is refused, in plain words for the user ("the patient
+// name is too long"); null for a name that is taken.
+const char* PatientNameProblem(std::string_view name);
+
+// Why a picture or recording could not be written into the patient's folder,
+// in plain words for the user ("disk full"), from the errno of the failure.
+std::string SaveFailureReason(int error);
 
 // The patient's folder inside the media root; empty for a refused name.
 std::string PatientFolder(std::string_view name);

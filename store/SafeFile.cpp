@@ -6,7 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -58,6 +59,37 @@ int CreateTemporary(const std::string& stem, std::string& path) {
     return -1;
 }
 
+// The file a replacing write goes to: `path` itself, or the file a symbolic
+// link there names, so that the link stays. `mode` gets the permissions of the
+// file being replaced, or 0 when there is none yet. Empty, with errno set, when
+// the file may not be replaced.
+std::string ReplaceTarget(const std::string& path, mode_t& mode) {
+    mode = 0;
+    std::string target = path;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) == nullptr) {
+            return {};
+        }
+        target = resolved;
+    }
+    if (stat(target.c_str(), &st) != 0) {
+        return errno == ENOENT ? target : std::string();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return {};
+    }
+    // Root may write anything: a file without any write bit counts as read-only too.
+    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+        errno = EACCES;
+        return {};
+    }
+    mode = st.st_mode & 07777;
+    return target;
+}
+
 }  // namespace
 
 std::string ParentFolder(const std::string& path) {
@@ -77,10 +109,15 @@ void SyncFolder(const std::string& folder) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting) {
-    const auto slash = path.rfind('/');
-    const std::string folder = ParentFolder(path);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    mode_t mode = 0;
+    const std::string target = replaceExisting ? ReplaceTarget(path, mode) : path;
+    const auto slash = target.rfind('/');
+    const std::string folder = ParentFolder(target);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty()) {
+        if (!target.empty()) {
+            errno = EINVAL;
+        }
         return false;
     }
 
@@ -89,18 +126,22 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
     if (fd < 0) {
         return false;
     }
-    const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    bool placed = false;
-    if (written && closed) {
-        placed = replaceExisting ? rename(temp.c_str(), path.c_str()) == 0
-                                 : PlaceWithoutReplacing(temp, path);
+    bool done = WriteAll(fd, bytes) && (mode == 0 || fchmod(fd, mode) == 0) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && done) {
+        done = false;
+        error = errno;
     }
-    if (!placed) {
+    if (done) {
+        done = replaceExisting ? rename(temp.c_str(), target.c_str()) == 0
+                               : PlaceWithoutReplacing(temp, target);
+        error = errno;
+    }
+    if (!done) {
         unlink(temp.c_str());
+        errno = error;
+        return false;
     }
-    if (placed) {
-        SyncFolder(folder);
-    }
-    return placed;
+    SyncFolder(folder);
+    return true;
 }

@@ -8,9 +8,14 @@
 
 // Writes `bytes` to `path`. With replaceExisting the new file is renamed over an
 // old one; without it the file takes the name only if no file of that name
-// exists (an existing file is never replaced, and false is returned). The
+// exists (an existing file is never replaced, and false is returned). A new
 // file's mode is 0666 less the umask. The temporary file is removed on every
-// failure.
+// failure, and errno then says why (EEXIST for a name already taken).
+//
+// Replacing follows a symbolic link to the file it names, which is replaced in
+// its own folder (the link stays a link) and keeps its permissions. A target
+// that is not a regular file is refused (EINVAL), and so is one without write
+// permission (EACCES): a read-only file stays as it is.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting);
 
 // The folder part of `path`: "." for a bare name, "/" for a file in the root.

@@ -50,7 +50,13 @@ void LoadSettings(SysConfig& config) {
 
 bool SaveSettings(const SysConfig& config, int flags) {
     const std::string path = SettingsFilePath();
-    IniFile ini = IniFile::Load(path);
+    IniFile::LoadResult loaded = IniFile::LoadResult::Read;
+    IniFile ini = IniFile::Load(path, &loaded);
+    // A file that could not be read is left alone: writing our sections alone
+    // would lose everything else in it.
+    if (loaded == IniFile::LoadResult::Refused) {
+        return false;
+    }
     if (flags & SaveUVCConfig) {
         const UVCConfig& uvc = config.uvcConfig;
         ini.SetInt("UVCConfig", "index", uvc.index);

@@ -48,6 +48,6 @@ std::string SettingsFilePath();
 void LoadSettings(SysConfig& config);
 
 // Writes the sections chosen by `flags`, leaving every other line of the file
-// as it is. Returns false when the file could not be written; the record keeps
-// its values either way.
+// as it is. Returns false when the file could not be written, or could not be
+// read (then it is not touched); the record keeps its values either way.
 bool SaveSettings(const SysConfig& config, int flags);

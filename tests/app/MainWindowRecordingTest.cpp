@@ -10,11 +10,11 @@
 
 #include "app/SorvendiDlg.h"
 #include "live/VideoWnd.h"
+#include "tests/app/MainWindowDriver.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "ui/Pages.h"
-#include "ui/WindowMessage.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -41,15 +41,10 @@ class MainWindowRecording : public testing::Test {
                        // The maker's camera opens at 640 x 480 in the high-speed mode.
                        "[Profile]\nVideoMode=1\n");
         window_.Initialise();
-        PostWindowMessage(&window_, WM_SHOW_PAGE, 1, 0);  // the splash ends
-        ASSERT_TRUE(RunUntil([&] { return window_.HomeShown(); }));
+        ASSERT_TRUE(EndSplash(window_));
     }
 
-    // Switches page the way the tiles and panels do.
-    bool ShowPage(int page) {
-        PostWindowMessage(&window_, WM_SHOW_PAGE, 0, page);
-        return RunUntil([&] { return window_.CurrentPage() == page; });
-    }
+    bool ShowPage(int page) { return ::ShowPage(window_, page); }
     bool LivePictureShown() {
         return RunUntil([&] { return !window_.VideoWnd()->Display().Picture().isNull(); });
     }

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # ORVEX under Xvfb: the window opens maximised and titled ORVEX, the default
 # patient folder appears, a second copy is refused with its message and ends,
-# Escape closes nothing, and closing the window ends the program.
+# Escape and SIGUSR1 close nothing, and closing the window ends the program.
 # Usage: e2e_startup.sh PROGRAM_FOLDER XCLOSE
 set -euo pipefail
 program_folder=$1
 xclose=$2
 work=$(mktemp -d)
 shots=${ORVEX_SHOTS:-$work}
-display=:$((90 + RANDOM % 500))
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -24,10 +23,12 @@ mkdir "$work/ORVEX/patientdata"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+# Xvfb picks a free display itself and names it when it is ready.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" &
 pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/display")
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$work/ORVEX/ORVEX" &
 first=$!
@@ -64,6 +65,12 @@ xdotool key Escape
 sleep 0.5
 kill -0 "$first" 2>/dev/null || fail "Escape ended the program"
 xdotool search --all --onlyvisible --pid "$first" --name '^ORVEX$' >/dev/null || fail "Escape closed the window"
+
+# Without virtual cameras the signals that press their keys are ignored.
+kill -USR1 "$first"
+kill -USR2 "$first"
+sleep 0.5
+kill -0 "$first" 2>/dev/null || fail "SIGUSR1 ended the program"
 
 # Closing the window ends the program in order, with exit code 0.
 "$xclose" "$window"

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "capture/UVCCapture.h"
@@ -186,6 +188,14 @@ TEST(UVCSrcSelDlg, UserPicksARowAfterTheReminder) {
     QTimer::singleShot(0, &dlg, [&] {
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.List()->GetItemCount(), 3);
+        // Every column, frame rate included, shows without scrolling sideways.
+        const CMyListCtrl& list = *dlg.List();
+        // (Even with enough rows for a vertical scroll bar.)
+        EXPECT_LE(
+            list.horizontalHeader()->length(),
+            list.width() - 2 * list.frameWidth() - list.verticalScrollBar()->sizeHint().width());
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        EXPECT_LE(Button(dlg, "OK")->geometry().right(), dlg.width());
         Button(dlg, "OK")->click();  // nothing selected: reminder, stays open
         EXPECT_EQ(dlg.reminded, 1);
         EXPECT_TRUE(dlg.isVisible());

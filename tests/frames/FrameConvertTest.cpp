@@ -30,21 +30,23 @@ Bytes ToBgra(const Bytes& yuv) {
     return out;
 }
 
-TEST(FrameConvert, GreyWhiteAndBlackBothWays) {
+// Grey, white, black and the reds a clinician judges come back as they went in.
+TEST(FrameConvert, GreysAndRedsBothWays) {
     struct Case {
-        std::uint8_t level;
+        Bytes bgr;
         Bytes yuv;
         Bytes bgra;
     } cases[] = {
-        {128, {126, 128, 128}, {128, 128, 128, 255}},
-        {255, {234, 128, 128}, {254, 254, 254, 255}},
-        {0, {16, 128, 128}, {0, 0, 0, 255}},
+        {{128, 128, 128}, {126, 128, 128}, {128, 128, 128, 255}},
+        {{255, 255, 255}, {234, 128, 128}, {255, 255, 255, 255}},
+        {{0, 0, 0}, {16, 128, 128}, {0, 0, 0, 255}},
+        {{0, 0, 255}, {82, 91, 240}, {2, 0, 255, 255}},
+        {{16, 16, 235}, {86, 96, 224}, {17, 16, 235, 255}},  // the test pattern's red bar
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.level));
-        const Bytes bgr = {c.level, c.level, c.level};
+        SCOPED_TRACE(testing::PrintToString(c.bgr));
         TestSlot out(1, 1);
-        ASSERT_TRUE(BgrToYuv444(bgr.data(), out.slot, 1, 1, ColourParams{}));
+        ASSERT_TRUE(BgrToYuv444(c.bgr.data(), out.slot, 1, 1, ColourParams{}));
         const Bytes yuv = out.Pixel(0, 0, 1);
         EXPECT_EQ(yuv, c.yuv);
         EXPECT_EQ(ToBgra(yuv), c.bgra);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -228,6 +230,56 @@ TEST_F(FrameKernels, DigitalZoomMatchesForEveryStep) {
             fk::scalar::DigitalZoom(yuv.data(), expected.data(), size.width, size.height, k);
             fk::avx2::DigitalZoom(yuv.data(), actual.data(), size.width, size.height, k);
             ASSERT_EQ(actual, expected);
+        }
+    }
+}
+
+// Every 8-bit colour, converted for the live view and back to 32 bits for the
+// screen, comes back within 2 levels, through the reference and every vector
+// path this CPU runs (a red that comes back darker misleads a clinician).
+TEST(FrameKernelsRoundTrip, EveryColourComesBackWithinTwoLevels) {
+    std::vector<Converter> forward = {{"scalar", fk::scalar::ToYuv444}};
+    struct Backward {
+        const char* name;
+        void (*toBgra)(const std::uint8_t*, std::uint8_t*, std::int64_t);
+    };
+    std::vector<Backward> backward = {{"scalar", fk::scalar::Yuv444ToBgra}};
+    if (fk::avx2::Available()) {
+        for (const Converter& c : VectorConverters()) {
+            forward.push_back(c);
+        }
+        backward.push_back({"AVX2", fk::avx2::Yuv444ToBgra});
+    }
+    // One picture per red level: blue across, green down.
+    constexpr std::int32_t kSide = 256;
+    constexpr std::int64_t kPixels = kSide * kSide;
+    Bytes bgr(3 * kPixels);
+    Bytes yuv(3 * kPixels);
+    Bytes bgra(4 * kPixels);
+    for (const Converter& to : forward) {
+        for (const Backward& back : backward) {
+            SCOPED_TRACE(std::string(to.name) + " then " + back.name);
+            int worst[3] = {0, 0, 0};
+            for (int red = 0; red < 256; ++red) {
+                for (std::int64_t i = 0; i < kPixels; ++i) {
+                    bgr[3 * i] = static_cast<std::uint8_t>(i % kSide);
+                    bgr[3 * i + 1] = static_cast<std::uint8_t>(i / kSide);
+                    bgr[3 * i + 2] = static_cast<std::uint8_t>(red);
+                }
+                fk::YuvJob job{bgr.data(), yuv.data(), kSide, kSide, false, true, false, 256, 256};
+                fk::ChannelSums sums;
+                to.toYuv444(job, sums);
+                back.toBgra(yuv.data(), bgra.data(), kPixels);
+                for (std::int64_t i = 0; i < kPixels; ++i) {
+                    for (int c = 0; c < 3; ++c) {
+                        worst[c] = std::max(worst[c], std::abs(bgra[4 * i + c] - bgr[3 * i + c]));
+                    }
+                    ASSERT_EQ(bgra[4 * i + 3], 255);
+                }
+            }
+            EXPECT_LE(worst[0], 2) << "blue";
+            EXPECT_LE(worst[1], 2) << "green";
+            EXPECT_LE(worst[2], 2) << "red";
         }
     }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 TEST(NoticeText, TextsFollowTheCurrentValues) {
@@ -98,6 +101,40 @@ TEST(NoticeBoard, CloseDropsPassingNotices) {
     board.Show(kNoticeSave, 0, 5, v);
     board.Close();
     EXPECT_FALSE(board.View().visible);
+}
+
+// The red alert stands apart from the badge: shown during a recording, gone
+// after its time even without ticks, and a tick reports its end for a repaint.
+TEST(NoticeBoard, AlertShowsBesideTheBadgeForItsTime) {
+    using namespace std::chrono_literals;
+    LiveValues v;
+    NoticeBoard board;
+    v.recording = 1;
+    board.Show(kNoticeRecording, 1, 3, v);
+    board.ShowAlert("Recording stopped: disk full", 300ms);
+    NoticeView view = board.View();
+    EXPECT_EQ(view.alert, "Recording stopped: disk full");
+    EXPECT_TRUE(view.recordingDot) << "the badge goes on as before";
+    EXPECT_FALSE(board.Tick());
+
+    board.ShowAlert("Picture not saved: disk full", 300ms);  // a newer alert replaces it
+    EXPECT_EQ(board.View().alert, "Picture not saved: disk full");
+    v.recording = 0;
+    board.Show(kNoticeRecording, 1, 1, v);  // the mark goes; the alert stays
+    EXPECT_FALSE(board.View().visible);
+    EXPECT_EQ(board.View().alert, "Picture not saved: disk full");
+    const auto shown = std::chrono::steady_clock::now();
+    while (!board.View().alert.empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - shown, 10s);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - shown, 300ms);
+    EXPECT_TRUE(board.Tick()) << "the alert's end needs a repaint";
+    EXPECT_FALSE(board.Tick());
+
+    board.ShowAlert("Picture not saved: disk full", 10s);
+    board.Close();
+    EXPECT_EQ(board.View().alert, "") << "closing the live view takes the alert away";
 }
 
 }  // namespace

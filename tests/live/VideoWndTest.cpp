@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "TestPatternSource.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -18,7 +19,9 @@
 #include "store/MediaPaths.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/RunUntil.h"
+#include "tests/common/SmallTmpfs.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/UnprivilegedFileAccess.h"
 #include "ui/MyListCtrl.h"
 
 namespace fs = std::filesystem;
@@ -156,23 +159,25 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
     }
 }
 
-// A disk that fills up mid-recording ends the recording: the flag clears, the
-// blinking mark goes for good, and the file written so far stays.
+// A disk that fills up before the first pictures are in the file ends the
+// recording: the flag clears, the blinking mark goes for good, the red alert
+// says why, and no file without pictures is left behind.
 TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
     const fs::path file = Folder() / "full.mp4";
     {
-        const FileSizeLimit fullDisk(8 * 1024);
+        const FileSizeLimit fullDisk(2 * 1024);  // the header fits, no picture does
         window_->ToggleRecording(file.string());
         ASSERT_TRUE(RunUntil([&] { return fs::exists(file); }));
         EXPECT_TRUE(window_->Notice().recordingDot);
         ASSERT_TRUE(RunUntil([&] { return window_->Values().recording == 0; }));
     }
+    EXPECT_EQ(window_->Notice().alert, "Recording stopped: the file size limit is reached");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a blink would be back by now
     EXPECT_FALSE(window_->Notice().visible);
     EXPECT_FALSE(window_->Notice().recordingDot);
-    EXPECT_GT(fs::file_size(file), 0u);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {
@@ -351,6 +356,132 @@ TEST_F(VideoWndTest, CameraUnpluggedMidStream) {
     EXPECT_FALSE(OpenUsb(1));
     EXPECT_EQ(answerer.questions, 1);
     EXPECT_TRUE(FilesIn(Folder()).empty());
+}
+
+// Every way a save can fail, met while the live view runs: the camera's
+// picture key and record key each bring the red alert with the reason, the
+// "Save" badge never shows, and no file, partial or temporary, is left.
+struct SaveFailureCase {
+    const char* name;
+    std::string reason;
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveFailure : public VideoWndTest, public testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailure, PictureAndRecordingAreToldAndLeaveNoFile) {
+    const std::string what = GetParam().name;
+    const std::string reason = GetParam().reason;
+    std::optional<UnprivilegedFileAccess> unprivileged;
+    std::optional<SmallTmpfs> disk;
+    std::optional<FileSizeLimit> limit;
+    if (what == "PatientNameTooLong") {
+        window_->SetPatientName(std::string(256, 'a'));
+    } else if (what == "FolderNotWritable") {
+        fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+        unprivileged.emplace();  // before the video thread starts, which inherits it
+        if (!unprivileged->Active()) {
+            GTEST_SKIP() << "root's file access cannot be taken away here";
+        }
+    } else if (what == "FullDisk") {
+        disk.emplace(Folder(), 3 * 1024 * 1024, 8 * 1024);
+        if (!disk->Mounted()) {
+            GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+        }
+    }
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    // The folder goes while the live view runs, as it may in an exam room.
+    if (what == "PatientFolderRemoved") {
+        fs::remove_all(Folder());
+    } else if (what == "MediaRootAFile") {
+        fs::remove_all(program_ / "patientdata");
+        std::ofstream(program_ / "patientdata") << "not a folder";
+    } else if (what == "FileSizeLimit") {
+        limit.emplace(1024);  // a recording's header fits, a picture does not
+    }
+
+    shared_.key = 1;
+    EXPECT_TRUE(RunUntil([&] { return window_->Notice().alert == "Picture not saved: " + reason; }))
+        << window_->Notice().alert;
+    EXPECT_NE(window_->Notice().text, "Save");
+
+    shared_.key = 2;
+    EXPECT_TRUE(RunUntil([&] {
+        const std::string alert = window_->Notice().alert;
+        return alert.starts_with("Recording ") && alert.ends_with(": " + reason);
+    })) << window_->Notice().alert;
+    EXPECT_TRUE(RunUntil([&] { return window_->Values().recording == 0; }));
+    window_->CloseVideo();  // the recorder has let go of every file
+
+    std::vector<std::string> left;
+    if (fs::is_directory(Folder())) {
+        for (const fs::path& file : FilesIn(Folder())) {
+            if (file.filename() != ".filler") {
+                left.push_back(file.filename().string());
+            }
+        }
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveFailure,
+    testing::Values(SaveFailureCase{"PatientFolderRemoved", "the patient folder is missing"},
+                    SaveFailureCase{"MediaRootAFile", "the patient folder is missing"},
+                    SaveFailureCase{"FolderNotWritable", "the patient folder cannot be written"},
+                    SaveFailureCase{"FileSizeLimit", "the file size limit is reached"},
+                    SaveFailureCase{"FullDisk", "disk full"},
+                    SaveFailureCase{"PatientNameTooLong", "the patient name is too long"}),
+    [](const testing::TestParamInfo<SaveFailureCase>& param) { return param.param.name; });
+
+// A maker's camera that does not offer the format its rules pick still shows
+// its picture, in the format it is set to; the notice says so and the settings
+// keep what is really used.
+TEST_F(VideoWndTest, MakerCameraWithoutItsFormatShowsItsOwn) {
+    MakeWindow({{"ORVEX Otoscope", "3822058F", {{kFormatYuy2, 640, 480, 30}}}});
+    ASSERT_TRUE(OpenUsb(0));
+    EXPECT_TRUE(WaitForPicture(640, 480));
+    EXPECT_EQ(window_->Notice().alert,
+              "Camera format 1280×960 MJPG not offered; showing 640×480 YUYV");
+    ASSERT_EQ(choices_.size(), 1u);
+    EXPECT_EQ(choices_[0].name, "ORVEX Otoscope");
+    EXPECT_EQ(choices_[0].format, kFormatYuy2);
+    EXPECT_EQ(choices_[0].width, 640);
+    EXPECT_EQ(choices_[0].height, 480);
+    EXPECT_EQ(choices_[0].frameRate, 30);
+}
+
+// The test pattern's red bar (red 235) keeps its red through camera, live
+// picture and snapshot: a red that came back darker would mislead a clinician.
+TEST_F(VideoWndTest, RedBarKeepsItsRedInASnapshot) {
+    MakeWindow({{"ORVEX Otoscope", "3822058F", {{kFormatYuy2, 640, 480, 30}}}});
+    ASSERT_TRUE(OpenUsb(0));
+    ASSERT_TRUE(WaitForPicture(640, 480));
+    const fs::path path = Folder() / "bars.jpg";
+    ASSERT_TRUE(window_->SaveSnapshot(path.string()));
+    const QImage shot(QString::fromStdString(path.string()));
+    ASSERT_EQ(shot.size(), QSize(640, 480));
+    // The middle of the widest run of red pixels on a row above the grey square.
+    const int y = 120;
+    int bestStart = 0;
+    int bestLength = 0;
+    for (int x = 0, run = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        run = c.red() > 180 && c.green() < 70 && c.blue() < 70 ? run + 1 : 0;
+        if (run > bestLength) {
+            bestLength = run;
+            bestStart = x + 1 - run;
+        }
+    }
+    ASSERT_GE(bestLength, 40) << "no red bar on row " << y;
+    const QColor red = shot.pixelColor(bestStart + bestLength / 2, y);
+    EXPECT_NEAR(red.red(), 235, 2);
+    EXPECT_NEAR(red.green(), 16, 3);
+    EXPECT_NEAR(red.blue(), 16, 3);
 }
 
 TEST(Snapshot, SizesFormatAndNoOverwrite) {

@@ -71,7 +71,8 @@ TEST_F(ReadFirstFrameFailure, MissingGarbageAndAudioOnlyFiles) {
               0);
     ExpectFailure(audio);
 
-    ExpectFailure(folder_ + "/" + std::string(CVideoRecorder::kMaxFileName, 'a') + ".mp4");
+    ExpectFailure(folder_ + "/" + std::string(256, 'a') + ".mp4");  // longer than a name can be
+    ExpectFailure(folder_ + std::string("/nul\0.mp4", 9));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/SmallTmpfs.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
+#include "tests/common/UnprivilegedFileAccess.h"
 #include "tests/record/Pictures.h"
 
 namespace {
@@ -33,7 +36,7 @@ class LiveRecording : public testing::Test {
     void PictureKey() { ASSERT_EQ(recording_.exchange(0), 1); }
 
     // `count` displayed pictures at about 30 per second; false when a step
-    // cleared the flag.
+    // cleared the flag (notice_ then holds what the user is told).
     bool Pictures(int count, int width = 640, int height = 480) {
         std::vector<std::vector<uint8_t>> pictures;
         for (int i = 0; i < 4; ++i) {
@@ -43,7 +46,12 @@ class LiveRecording : public testing::Test {
         for (int i = 0; i < count; ++i) {
             const auto& picture = pictures[i % pictures.size()];
             const bool wasRunning = recorder_.IsRunning();
-            goesOn = RecordStep(recorder_, recording_, picture.data(), width, height) && goesOn;
+            const std::string notice =
+                RecordStep(recorder_, recording_, picture.data(), width, height);
+            if (!notice.empty()) {
+                notice_ = notice;
+                goesOn = false;
+            }
             if (!wasRunning && recorder_.IsRunning()) {
                 startedAt_ = Clock::now();
             }
@@ -75,6 +83,7 @@ class LiveRecording : public testing::Test {
     const std::string folder_ = temp_.Path().string();
     CVideoRecorder recorder_;
     std::atomic<int> recording_{0};
+    std::string notice_;
     int presses_ = 0;
     Clock::time_point startedAt_;
 };
@@ -124,6 +133,7 @@ TEST_F(LiveRecording, FailedStartClearsTheFlag) {
     std::ofstream(Name(1)) << "an earlier file";
     RecordKey();
     EXPECT_FALSE(Pictures(1));
+    EXPECT_EQ(notice_, "Recording not started: a file of that name exists");
     EXPECT_EQ(recording_.load(), 0);
     EXPECT_FALSE(recorder_.IsRunning());
     EXPECT_TRUE(Pictures(1)) << "nothing more happens";
@@ -134,6 +144,7 @@ TEST_F(LiveRecording, SizeChangeEndsTheRecording) {
     RecordKey();
     EXPECT_TRUE(Pictures(10, 1280, 720));
     EXPECT_FALSE(Pictures(1, 640, 480));
+    EXPECT_EQ(notice_, "Recording stopped: the picture size changed");
     EXPECT_EQ(recording_.load(), 0);
     EXPECT_FALSE(recorder_.IsRunning());
     const auto probe = ProbeVideo(Name(1));
@@ -155,6 +166,7 @@ TEST_F(LiveRecording, FullDiskEndsTheRecordingAndKeepsTheFile) {
         }
     }
     ASSERT_EQ(recording_.load(), 0) << "the recording did not end";
+    EXPECT_EQ(notice_, "Recording stopped: the file size limit is reached");
     EXPECT_FALSE(recorder_.IsRunning());
     EXPECT_TRUE(Pictures(3)) << "later pictures start nothing";
     EXPECT_EQ(Files(), std::vector<std::string>{"VX1.mp4"});
@@ -171,5 +183,81 @@ TEST_F(LiveRecording, FullDiskEndsTheRecordingAndKeepsTheFile) {
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(decoded.output, "") << "the cut file decodes with errors";
 }
+
+// Every way a recording cannot be written is told in plain words, and no
+// press leaves a file behind: not even a header without pictures, which the
+// browser would list as a broken recording. Each case is pressed three times.
+struct FailureCase {
+    const char* name;
+    std::string notice;  // the whole notice, or only its reason after ": "
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecordingFailure : public LiveRecording, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RecordingFailure, IsToldAndLeavesNoFile) {
+    namespace fs = std::filesystem;
+    const std::string what = GetParam().name;
+    const fs::path patient = fs::path(folder_) / "patient";
+    if (what == "FolderAFile") {
+        std::ofstream(patient) << "x";
+    } else if (what != "MissingFolder") {
+        fs::create_directory(patient);
+    }
+    std::optional<UnprivilegedFileAccess> unprivileged;
+    std::optional<FileSizeLimit> limit;
+    std::optional<SmallTmpfs> disk;
+    if (what == "FolderNotWritable") {
+        fs::permissions(patient, fs::perms::owner_read | fs::perms::owner_exec);
+        unprivileged.emplace();
+        if (!unprivileged->Active()) {
+            GTEST_SKIP() << "root's file access cannot be taken away here";
+        }
+    } else if (what == "FileSizeLimit") {
+        limit.emplace(2048);  // the header fits, a fragment of pictures does not
+    } else if (what == "FullDisk") {
+        disk.emplace(patient, 3 * 1024 * 1024, 16 * 1024);
+        if (!disk->Mounted()) {
+            GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+        }
+    }
+    for (int press = 0; press < 3; ++press) {
+        SCOPED_TRACE(press);
+        notice_.clear();
+        recorder_.SetFileName((patient / ("VX" + std::to_string(press) + ".mp4")).string());
+        recording_ = 1;
+        const auto until = Clock::now() + 20s;
+        while (Pictures(1) && Clock::now() < until) {
+        }
+        EXPECT_EQ(recording_.load(), 0);
+        EXPECT_FALSE(recorder_.IsRunning());
+        EXPECT_TRUE(notice_ == GetParam().notice || notice_.ends_with(": " + GetParam().notice))
+            << notice_;
+    }
+    std::vector<std::string> left;
+    if (fs::is_directory(patient)) {
+        for (const auto& entry : fs::directory_iterator(patient)) {
+            if (entry.path().filename() != ".filler") {
+                left.push_back(entry.path().filename().string());
+            }
+        }
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, RecordingFailure,
+    testing::Values(
+        FailureCase{"MissingFolder", "Recording not started: the patient folder is missing"},
+        FailureCase{"FolderAFile", "Recording not started: the patient folder is missing"},
+        FailureCase{"FolderNotWritable",
+                    "Recording not started: the patient folder cannot be written"},
+        FailureCase{"FileSizeLimit", "Recording stopped: the file size limit is reached"},
+        // The header may or may not fit: either way the reason is the disk.
+        FailureCase{"FullDisk", "disk full"}),
+    [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -166,13 +166,20 @@ TEST_F(VideoRecorderTest, RefusedStartsLeaveNoFile) {
     std::ifstream kept(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "evidence");
 
-    const std::string longName = File(std::string(CVideoRecorder::kMaxFileName, 'a') + ".mp4");
-    EXPECT_FALSE(recorder.SetFileName(longName));
+    const std::string withNul = File(std::string("a\0b.mp4", 7));
+    EXPECT_FALSE(recorder.SetFileName(withNul));
     EXPECT_EQ(recorder.FileName(), "");
     EXPECT_FALSE(recorder.Start(640, 480));
+    EXPECT_EQ(recorder.FailureReason(), "there is no file name");
+
+    // A name longer than the file system takes is refused when the file is made.
+    ASSERT_TRUE(recorder.SetFileName(File(std::string(256, 'a') + ".mp4")));
+    EXPECT_FALSE(recorder.Start(640, 480));
+    EXPECT_EQ(recorder.FailureReason(), "the file name is too long");
 
     ASSERT_TRUE(recorder.SetFileName(File("no-such-folder/VX.mp4")));
     EXPECT_FALSE(recorder.Start(640, 480));
+    EXPECT_EQ(recorder.FailureReason(), "the patient folder is missing");
     ASSERT_TRUE(recorder.SetFileName(File("odd.mp4")));
     EXPECT_FALSE(recorder.Start(641, 480));
     EXPECT_FALSE(recorder.IsRunning());
@@ -188,6 +195,31 @@ TEST_F(VideoRecorderTest, RefusedStartsLeaveNoFile) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"existing.mp4"});
+}
+
+// Paths are limited by the system (255 bytes a name, 4096 a path), not by an
+// old 259-byte rule: a program folder deep in the tree still records, and the
+// first picture reads back.
+TEST_F(VideoRecorderTest, ADeepFolderRecords) {
+    std::string folder = folder_;
+    while (folder.size() < 300) {
+        folder += "/" + std::string(60, 'd');
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    const std::string path = folder + "/VX20240101120000.mp4";
+    ASSERT_GT(path.size(), 300u);
+    CVideoRecorder recorder;
+    ASSERT_TRUE(recorder.SetFileName(path));
+    Record(recorder, 640, 480, 500ms);
+    EXPECT_EQ(recorder.FailureReason(), "");
+    const auto probe = ProbeVideo(path);
+    ASSERT_FALSE(probe.empty()) << "no recording at " << path;
+    EXPECT_EQ(probe.at("width"), "640");
+    std::unique_ptr<uint8_t[]> pixels;
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(CVideoRecorder::ReadFirstFrame(path, &pixels, &width, &height), 1);
+    EXPECT_EQ(width, 640);
 }
 
 // A picture of another size during a recording is dropped; the file keeps

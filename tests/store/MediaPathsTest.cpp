@@ -73,20 +73,50 @@ TEST(MediaPaths, ANameTakenInTheSameSecondGetsACounter) {
 
 TEST(MediaPaths, UnsafePatientNamesBuildNoPath) {
     TempProgramFolder folder;
-    const std::string unsafe[] = {"",     ".",    "..",          "../x",
-                                  "a/b",  "/etc", "line\nbreak", std::string("nul\0x", 5),
-                                  "\x7f", "tab\t"};
-    for (const auto& name : unsafe) {
-        SCOPED_TRACE(testing::PrintToString(name));
-        EXPECT_FALSE(IsValidPatientName(name));
-        EXPECT_EQ(PatientFolder(name), "");
-        EXPECT_EQ(MakeMediaFileName(true, name), "");
+    const std::string folderName = "the patient name cannot be a folder name";
+    const struct {
+        std::string name;
+        std::string problem;
+    } unsafe[] = {
+        {"", "no patient is chosen"},
+        {".", folderName},
+        {"..", folderName},
+        {"../x", folderName},
+        {"a/b", folderName},
+        {"/etc", folderName},
+        {"line\nbreak", folderName},
+        {std::string("nul\0x", 5), folderName},
+        {"\x7f", folderName},
+        {"tab\t", folderName},
+        // A folder name holds at most 255 bytes: 86 three-byte letters are 258.
+        {std::string(256, 'a'), "the patient name is too long"},
+        {[] {
+             std::string name;
+             for (int i = 0; i < 86; ++i) {
+                 name += "张";
+             }
+             return name;
+         }(),
+         "the patient name is too long"},
+    };
+    for (const auto& c : unsafe) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        EXPECT_FALSE(IsValidPatientName(c.name));
+        ASSERT_NE(PatientNameProblem(c.name), nullptr);
+        EXPECT_EQ(PatientNameProblem(c.name), c.problem);
+        EXPECT_EQ(PatientFolder(c.name), "");
+        EXPECT_EQ(MakeMediaFileName(true, c.name), "");
     }
-    for (const std::string name : {"default", "Anna Müller", "张伟", "O'Brien", "...", "-rf"}) {
+    for (const std::string& name :
+         {std::string("default"), std::string("Anna Müller"), std::string("张伟"),
+          std::string("O'Brien"), std::string("..."), std::string("-rf"), std::string(255, 'a')}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(IsValidPatientName(name));
+        EXPECT_EQ(PatientNameProblem(name), nullptr);
         EXPECT_EQ(PatientFolder(name), GetPatientDataFolder() + "/" + name);
     }
+    // The longest name that is taken really makes a folder.
+    EXPECT_TRUE(EnsurePatientFolder(PatientFolder(std::string(255, 'a'))));
 }
 
 TEST(MediaPaths, EnsurePatientFolderCreatesOneLevelOnce) {

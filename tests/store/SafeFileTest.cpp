@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "store/MediaPaths.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TempProgramFolder.h"
 
 namespace fs = std::filesystem;
@@ -61,4 +64,47 @@ TEST(SafeFile, NewFilesFollowTheUmask) {
         EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// errno tells why a write failed, for the words the live view shows.
+TEST(SafeFile, FailuresLeaveTheirCauseInErrno) {
+    TempProgramFolder folder;
+    folder.Write("file", "x");
+    const struct {
+        std::string path;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {(folder / "missing/a.jpg").string(), ENOENT, "the patient folder is missing"},
+        {(folder / "file/a.jpg").string(), ENOTDIR, "the patient folder is missing"},
+        {(folder / "file").string(), EEXIST, "a file of that name exists"},
+        {(folder / std::string(256, 'n')).string(), ENAMETOOLONG, "the file name is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomically(c.path, "bytes", false));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(SaveFailureReason(errno), c.reason);
+    }
+    {
+        const FileSizeLimit limit(4);
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomically((folder / "big.jpg").string(), "more than four", false));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(SaveFailureReason(ENOSPC), "disk full");
+    EXPECT_EQ(SaveFailureReason(EROFS), "the patient folder cannot be written");
+    EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"file", "patientdata"}));
+}
+
+// A file replaced in place keeps the permissions its owner gave it.
+TEST(SafeFile, ReplacingKeepsThePermissions) {
+    TempProgramFolder folder;
+    folder.Write("syscfg.ini", "old");
+    fs::permissions(folder / "syscfg.ini", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically((folder / "syscfg.ini").string(), "new", true));
+    EXPECT_EQ(folder.Read("syscfg.ini"), "new");
+    EXPECT_EQ(fs::status(folder / "syscfg.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }

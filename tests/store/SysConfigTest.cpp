@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "tests/common/TempProgramFolder.h"
 
@@ -113,4 +116,96 @@ TEST(SysConfig, AFileThatCannotBeWrittenIsReportedAndTheRecordKept) {
     config.patientName = "Kept";
     EXPECT_FALSE(SaveSettings(config, SavePatient));
     EXPECT_EQ(config.patientName, "Kept");
+}
+
+namespace {
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// Files in syscfg.ini's place that are no settings file: the program starts
+// with the defaults at once (reading stops at a megabyte and never blocks), and
+// saving leaves them as they are.
+TEST(SysConfig, AFileThatIsNoSettingsFileGivesDefaultsAndIsNeverRewritten) {
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& ini);
+    } cases[] = {
+        {"a link to /dev/zero", [](const fs::path& ini) { fs::create_symlink("/dev/zero", ini); }},
+        {"a FIFO", [](const fs::path& ini) { ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0); }},
+        {"2 MiB of settings",
+         [](const fs::path& ini) {
+             std::ofstream out(ini, std::ios::binary);
+             out << "[Profile]\nLanguage=3\n[Patient]\nname=Eve\n";
+             out << std::string(2 * 1024 * 1024, ';') << "\n";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempProgramFolder folder;
+        const fs::path ini = folder / "syscfg.ini";
+        c.make(ini);
+        const auto before = fs::symlink_status(ini).type();
+        const std::string text = fs::is_regular_file(ini) ? FileText(ini) : "";
+
+        SysConfig config;
+        LoadSettings(config);
+        EXPECT_EQ(config.patientName, "default");
+        EXPECT_EQ(config.profile.Language, 0);
+
+        config.profile.Language = 5;
+        EXPECT_FALSE(SaveSettings(config, SaveProfile));
+        EXPECT_EQ(fs::symlink_status(ini).type(), before);
+        if (!text.empty()) {
+            EXPECT_EQ(FileText(ini), text);
+        }
+    }
+}
+
+// A settings file kept elsewhere behind a link is updated there; the link stays.
+TEST(SysConfig, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
+    TempProgramFolder folder;
+    fs::create_directory(folder / "shared");
+    const fs::path target = folder / "shared/clinic.ini";
+    std::ofstream(target) << "[Patient]\nname=Eve\n[Clinic]\nroom=3\n";
+    fs::create_symlink(target, folder / "syscfg.ini");
+
+    SysConfig config;
+    LoadSettings(config);
+    EXPECT_EQ(config.patientName, "Eve");
+    config.profile.Language = 4;
+    ASSERT_TRUE(SaveSettings(config, SaveProfile));
+
+    EXPECT_TRUE(fs::is_symlink(folder / "syscfg.ini"));
+    EXPECT_EQ(fs::read_symlink(folder / "syscfg.ini"), target);
+    EXPECT_EQ(FileText(target),
+              "[Patient]\nname=Eve\n[Clinic]\nroom=3\n[Profile]\nVideoMode=0\nLanguage=4\n"
+              "ScreenRation=0\nImageRotary=0\nDualScreen=0\nWIFI=0\n");
+    std::vector<std::string> shared;
+    for (const auto& entry : fs::directory_iterator(folder / "shared")) {
+        shared.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(shared, std::vector<std::string>{"clinic.ini"}) << "no temporary file stays";
+}
+
+// A settings file made read-only stays as it is, even for root, whose rename
+// into a writable folder would otherwise replace it.
+TEST(SysConfig, AReadOnlySettingsFileIsNotReplaced) {
+    TempProgramFolder folder;
+    const std::string before = "[Profile]\nLanguage=2\n";
+    folder.Write("syscfg.ini", before);
+    fs::permissions(folder / "syscfg.ini", fs::perms::owner_read | fs::perms::group_read);
+
+    SysConfig config;
+    LoadSettings(config);
+    EXPECT_EQ(config.profile.Language, 2);
+    config.profile.Language = 7;
+    EXPECT_FALSE(SaveSettings(config, SaveProfile));
+    EXPECT_EQ(folder.Read("syscfg.ini"), before);
+    EXPECT_EQ(fs::status(folder / "syscfg.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read);
 }
