@@ -6,6 +6,8 @@
 #include <array>
 #include <mutex>
 
+#include "store/Utf8.h"
+
 namespace {
 
 std::mutex g_folderLock;  // guards g_appFolder
@@ -20,6 +22,28 @@ std::string ExecutableFolder() {
     std::string path(buffer.data(), static_cast<size_t>(n));
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Control characters (C0, DEL, C1), the line and paragraph separators, and
+// the Unicode format characters (category Cf), which are invisible or reorder
+// the text around them: U+202E shows "Anna" + U+202E + "xet" as "Annatex".
+bool IsControlOrFormat(char32_t c) {
+    static constexpr struct {
+        char32_t first, last;
+    } kRanges[] = {
+        {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+        {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+        {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+        {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    for (const auto& range : kRanges) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Exists(const std::string& path) {
@@ -50,14 +74,18 @@ std::string GetPatientDataFolder() {
 }
 
 bool IsValidPatientName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") {
+    // The settings file trims what surrounds a value, so such a name would
+    // come back as another one at the next start.
+    if (name.empty() || name == "." || name == ".." || name.size() > kMaxPatientNameBytes ||
+        name.front() == ' ' || name.back() == ' ') {
         return false;
     }
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || u < 0x20 || u == 0x7f) {
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Char c = DecodeUtf8(name, at);
+        if (c.code == '/' || IsControlOrFormat(c.code)) {
             return false;
         }
+        at += c.length;
     }
     return true;
 }
