@@ -198,6 +198,26 @@ void CVideoWnd::ToggleRecording(const std::string& fileName) {
     ShowNotice(kNoticeRecording, 1, 3);
 }
 
+std::string CVideoWnd::RecordingFile() const {
+    std::lock_guard lock(recordingFileLock_);
+    return recordingFile_;
+}
+
+void CVideoWnd::StepRecording(const std::uint8_t* picture) {
+    const bool wasRunning = recorder_.IsRunning();
+    // The name a recording starting in this step takes; a later record press
+    // sets the name of the next one while this one still runs.
+    const std::string starting = wasRunning ? std::string() : recorder_.FileName();
+    // A recording that cannot start or go on clears the flag; its mark goes too.
+    if (!RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height())) {
+        ShowNotice(kNoticeRecording, 1, 1);
+    }
+    if (recorder_.IsRunning() != wasRunning) {
+        std::lock_guard lock(recordingFileLock_);
+        recordingFile_ = wasRunning ? std::string() : starting;
+    }
+}
+
 void CVideoWnd::ApplyWhiteBalance(const FrameSlot& slot) {
     if ((values_.requestFlags.load() & kWhiteBalanceRequest) == 0) {
         return;
@@ -260,11 +280,7 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes too.
-        if (!RecordStep(recorder_, values_.recording, picture, pipeline_.Width(),
-                        pipeline_.Height())) {
-            ShowNotice(kNoticeRecording, 1, 1);
-        }
+        StepRecording(picture);
     }
     done_.Signal();
 }

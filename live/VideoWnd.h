@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -75,6 +76,9 @@ class CVideoWnd : public QWidget {
     // The record command: the name is the file of a recording that starts now;
     // the video thread starts or ends it on its next pass.
     void ToggleRecording(const std::string& fileName);
+    // The file the running recording writes, empty when none runs. A recording
+    // goes on while the live view is closed, and so does this name. Any thread.
+    std::string RecordingFile() const;
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
@@ -97,6 +101,7 @@ class CVideoWnd : public QWidget {
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
+    void StepRecording(const std::uint8_t* picture);
     void RequestRepaint();
 
     SourceOpener wifiOpener_;
@@ -117,6 +122,8 @@ class CVideoWnd : public QWidget {
     // left and the same file continues when it opens again; destroying the window
     // finishes the file.
     CVideoRecorder recorder_;
+    mutable std::mutex recordingFileLock_;  // guards recordingFile_ (video thread, readers)
+    std::string recordingFile_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> reloadRequest_{true};
