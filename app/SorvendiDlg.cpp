@@ -9,6 +9,7 @@
 #include "app/InfoShow.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
+#include "patients/MnUsrDlg.h"
 #include "settings/LangText.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
@@ -89,7 +90,11 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->hide();
     infoShow_->SetColours(ColorFromArgb(0xFF8EC31F), ColorFromArgb(0xFFFFFFFF));
     infoShow_->SetFontSize(16);
-    patientPanel_ = MakePanel(this);
+    patientPanel_ = new CMnUsrDlg(
+        {[this](const std::string& name) { return SetCurrentPatient(name); },
+         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); }},
+        this);
+    patientPanel_->hide();
     controlPanel_ = MakePanel(this);
     browserPanel_ = MakePanel(this);
     settingsPanel_ = MakePanel(this);
@@ -189,6 +194,10 @@ void CSorvendiDlg::EnterPage(int page) {
         case PageHome:
             LayoutPage(PageHome);
             break;
+        case PagePatients:
+            patientPanel_->LoadPatients(sysConfig_.patientName);
+            LayoutPage(PagePatients);
+            break;
         case PagePreview:
             LayoutPage(PagePreview);
             videoWnd_->SetPatientName(sysConfig_.patientName);
@@ -217,8 +226,8 @@ void CSorvendiDlg::LayoutPage(int page) {
     switch (page) {
         case PageHome:
             viewer_->hide();
-            for (QWidget* panel :
-                 {patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
+            for (QWidget* panel : std::initializer_list<QWidget*>{
+                     patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
                 panel->hide();
             }
             infoShow_->ShowWithClock(rect());
@@ -259,6 +268,14 @@ void CSorvendiDlg::OnPanelTimer(bool hide) {
     }
     controlPanelHidden_ = hide;
     LayoutPage(PagePreview);
+}
+
+bool CSorvendiDlg::SetCurrentPatient(const std::string& name) {
+    sysConfig_.patientName = name;
+    if (videoWnd_ != nullptr) {
+        videoWnd_->SetPatientName(name);
+    }
+    return SaveSettings(sysConfig_, SavePatient);
 }
 
 void CSorvendiDlg::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 
 class CVideoWnd;
 class CInfoShow;
+class CMnUsrDlg;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -59,6 +60,7 @@ class CSorvendiDlg : public QWidget {
     void PlaceStrip(QWidget* strip, QWidget* picture);
     void PaintHome(QPainter& painter);
     void OnPanelTimer(bool hide);
+    bool SetCurrentPatient(const std::string& name);
     int StripWidth() const;
 
     SysConfig sysConfig_;
@@ -80,7 +82,7 @@ class CSorvendiDlg : public QWidget {
     CVideoWnd* videoWnd_ = nullptr;
     QWidget* viewer_ = nullptr;
     CInfoShow* infoShow_ = nullptr;
-    QWidget* patientPanel_ = nullptr;
+    CMnUsrDlg* patientPanel_ = nullptr;
     QWidget* controlPanel_ = nullptr;
     QWidget* browserPanel_ = nullptr;
     QWidget* settingsPanel_ = nullptr;
