@@ -29,6 +29,18 @@ const QString kRecording = QStringLiteral("A recording of this patient is runnin
 const QString kAskDelete = QStringLiteral("Delete patient \"%1\" and all of its %2 files?");
 const QString kNotDeleted = QStringLiteral("Some files of patient \"%1\" could not be deleted.");
 
+// Why a name was not taken; `failed` when the file system refused it.
+QString RefusalText(PatientChange change, const QString& failed) {
+    switch (change) {
+        case PatientChange::Unusable:
+            return kUnusable;
+        case PatientChange::Exists:
+            return kExists;
+        default:
+            return failed;
+    }
+}
+
 }  // namespace
 
 CMnUsrDlg::CMnUsrDlg(Host host, QWidget* parent)
@@ -110,20 +122,10 @@ void CMnUsrDlg::AddPatientFromNameBox() {
         return;
     }
     const PatientResult added = AddPatient(box.Text().toStdString());
-    switch (added.change) {
-        case PatientChange::Done:
-            AppendPatientRow(*list_, added.name, DisplayName(added.name));
-            break;
-        case PatientChange::Unusable:
-            Warn(kUnusable);
-            break;
-        case PatientChange::Exists:
-            Warn(kExists);
-            break;
-        case PatientChange::Failed:
-        case PatientChange::Unchanged:
-            Warn(kNotCreated);
-            break;
+    if (added.change == PatientChange::Done) {
+        AppendPatientRow(*list_, added.name, DisplayName(added.name));
+    } else {
+        Warn(RefusalText(added.change, kNotCreated));
     }
 }
 
@@ -249,24 +251,13 @@ void CMnUsrDlg::FinishRename(const std::string& name, const QString& typed) {
         return;
     }
     const PatientResult renamed = RenamePatient(name, typed.toStdString());
-    switch (renamed.change) {
-        case PatientChange::Done:
-            if (name == current_) {
-                SetCurrent(renamed.name);
-            }
-            LoadPatients(current_);
-            break;
-        case PatientChange::Unusable:
-            Warn(kUnusable);
-            break;
-        case PatientChange::Exists:
-            Warn(kExists);
-            break;
-        case PatientChange::Failed:
-            Warn(kNotRenamed);
-            break;
-        case PatientChange::Unchanged:
-            break;
+    if (renamed.change == PatientChange::Done) {
+        if (name == current_) {
+            SetCurrent(renamed.name);
+        }
+        LoadPatients(current_);
+    } else if (renamed.change != PatientChange::Unchanged) {
+        Warn(RefusalText(renamed.change, kNotRenamed));
     }
 }
 
