@@ -44,8 +44,10 @@ Fd OpenMediaRoot() {
     return Fd(open(GetPatientDataFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// One entry of a folder, named by bytes from the caller: a patient folder is
-// only ever opened relative to the media root, never through a built path.
+// Whether the name can stand for exactly one entry of the media root. Existing
+// folders are named by what the listing gave, which need not pass
+// IsValidPatientName (a folder made by hand), and are opened relative to the
+// media root.
 bool IsEntryName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
