@@ -1,12 +1,14 @@
 // The patient panel with 1,000 patients: listing the media root (birth times
 // included) and filling the panel's rows, as each showing of the Patient page
 // does. Deleting a patient of 1,000 pictures (200 KB) and 100 recordings
-// (4 MB) against the peer `rm -rf` of the same tree; the tree is made anew,
-// untimed, before each deletion, its blocks allocated as a written file's are.
+// (4 MB) against the peer `rm -rf` of the same tree, in wall time and in the
+// CPU time of the deleting thread or process; the tree is made anew, untimed,
+// before each deletion, its blocks allocated as a written file's are.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,22 +107,37 @@ void BM_LoadPatientsIntoPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPatientsIntoPanel)->Unit(benchmark::kMillisecond);
 
+double CpuMs(const rusage& usage) {
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The wall time of a deletion follows the disk's other work, so the CPU time
+// the deletion itself takes (cpu_ms) is counted too.
 void BM_DeletePatient(benchmark::State& state) {
     const ProgramFolder folder;
+    double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         MakeFullPatient(folder);
         state.ResumeTiming();
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &before);
         if (!DeletePatient("Anna")) {
             state.SkipWithError("the patient was not deleted");
         }
+        getrusage(RUSAGE_THREAD, &after);
+        cpuMs += CpuMs(after) - CpuMs(before);
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
-// Deletion times vary with the disk's other work: a fixed number of rounds each.
+// A fixed number of rounds each: a round makes 600 MB of files.
 BENCHMARK(BM_DeletePatient)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Peer_RmRf(benchmark::State& state) {
     const ProgramFolder folder;
+    double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string patient = MakeFullPatient(folder).string();
@@ -129,11 +146,14 @@ void BM_Peer_RmRf(benchmark::State& state) {
                         const_cast<char*>(patient.c_str()), nullptr};
         pid_t pid = 0;
         int status = 0;
+        rusage usage{};
         if (posix_spawnp(&pid, "rm", nullptr, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || status != 0) {
+            wait4(pid, &status, 0, &usage) != pid || status != 0) {
             state.SkipWithError("rm -rf failed");
         }
+        cpuMs += CpuMs(usage);
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Peer_RmRf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
