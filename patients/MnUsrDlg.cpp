@@ -90,8 +90,10 @@ void CMnUsrDlg::LoadPatients(const std::string& currentName) {
     list_->InsertItem(0, QStringLiteral("Add a new patient"));
     // Newest first, each put in at row 1: the list shows the oldest first.
     const std::vector<PatientEntry> patients = ListPatients();
-    for (auto patient = patients.rbegin(); patient != patients.rend(); ++patient) {
-        AppendPatientRow(*list_, patient->name, DisplayName(patient->name));
+    list_->setRowCount(1 + static_cast<int>(patients.size()));
+    int row = 1;
+    for (auto patient = patients.rbegin(); patient != patients.rend(); ++patient, ++row) {
+        SetPatientRow(*list_, row, patient->name, DisplayName(patient->name));
     }
     MarkCurrentRow();
     list_->setUpdatesEnabled(true);

@@ -34,9 +34,16 @@ QString DisplayName(std::string_view name) {
     return QString::fromStdU32String(characters);
 }
 
+void SetPatientRow(CMyListCtrl& list, int row, const std::string& name, const QString& shown) {
+    auto* cell = new QTableWidgetItem(shown);
+    cell->setData(kNameRole, QByteArray::fromStdString(name));
+    list.setItem(row, 0, cell);
+}
+
 int AppendPatientRow(CMyListCtrl& list, const std::string& name, const QString& shown) {
-    const int row = list.InsertItem(list.GetItemCount(), shown);
-    list.item(row, 0)->setData(kNameRole, QByteArray::fromStdString(name));
+    const int row = list.GetItemCount();
+    list.setRowCount(row + 1);
+    SetPatientRow(list, row, name, shown);
     return row;
 }
 

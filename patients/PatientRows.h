@@ -18,7 +18,11 @@ void StylePatientList(CMyListCtrl& list, std::uint32_t backColour);
 // neither break a row into lines nor reverse its text.
 QString DisplayName(std::string_view name);
 
-// Appends a row for the patient: column 0 shows `shown`, the row keeps `name`.
+// Makes an existing row the patient's: column 0 shows `shown`, the row keeps
+// `name`. Filling a list grown once with setRowCount is much cheaper than
+// appending its rows one by one.
+void SetPatientRow(CMyListCtrl& list, int row, const std::string& name, const QString& shown);
+// Appends a row for the patient; returns its index.
 int AppendPatientRow(CMyListCtrl& list, const std::string& name, const QString& shown);
 // The patient folder's name a row keeps; empty for a row that keeps none.
 std::string RowPatient(const CMyListCtrl& list, int row);

@@ -22,11 +22,12 @@ CPtSelDlg::CPtSelDlg(const std::string& currentPatient, QWidget* owner)
     }
     SortByName(names);
     // Each name goes in below "DATE SELECT", so the last in order comes first.
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    list_->setRowCount(1 + static_cast<int>(names.size()));
+    int row = 1;
+    for (auto name = names.rbegin(); name != names.rend(); ++name, ++row) {
         const bool current = *name == currentPatient;
         const QString shown = DisplayName(*name);
-        const int row = AppendPatientRow(*list_, *name,
-                                         current ? shown + QStringLiteral("  (current)") : shown);
+        SetPatientRow(*list_, row, *name, current ? shown + QStringLiteral("  (current)") : shown);
         if (current) {
             list_->SelectItem(row);
             list_->scrollToItem(list_->item(row, 0));
