@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kDefaultPatient[] = "default";
 constexpr char kCurrentMark[] = "Action";
+const QString kAddRow = QStringLiteral("Add a new patient");
 
 const QString kUnusable = QStringLiteral("This name cannot be used for a patient.");
 const QString kExists = QStringLiteral("The patient already exists.");
@@ -55,7 +56,7 @@ CMnUsrDlg::CMnUsrDlg(Host host, QWidget* parent)
     list_->AddColumn(1, QStringLiteral("State"), Align::Left, 150);
     delete_->SetImages(QStringLiteral("USR_DET.png"), QString());
     return_->SetImages(QStringLiteral("USR_RETURN.png"), QString());
-    list_->InsertItem(0, QStringLiteral("Add a new patient"));
+    list_->InsertItem(0, kAddRow);
 
     connect(list_, &CMyListCtrl::ItemClicked, this, &CMnUsrDlg::OnListClick);
     connect(list_, &CMyListCtrl::ItemDoubleClicked, this, &CMnUsrDlg::StartRename);
@@ -87,7 +88,7 @@ void CMnUsrDlg::LoadPatients(const std::string& currentName) {
     current_ = currentName;
     list_->setUpdatesEnabled(false);
     list_->DeleteAllItems();
-    list_->InsertItem(0, QStringLiteral("Add a new patient"));
+    list_->InsertItem(0, kAddRow);
     // Newest first, each put in at row 1: the list shows the oldest first.
     const std::vector<PatientEntry> patients = ListPatients();
     list_->setRowCount(1 + static_cast<int>(patients.size()));
