@@ -10,6 +10,7 @@
 #include "camera/MnCtrlDlg.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
+#include "patients/MnUsrDlg.h"
 #include "settings/LangText.h"
 #include "settings/MnSetDlg.h"
 #include "ui/DrawingHelpers.h"
@@ -91,7 +92,11 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->hide();
     infoShow_->SetColours(ColorFromArgb(0xFF8EC31F), ColorFromArgb(0xFFFFFFFF));
     infoShow_->SetFontSize(16);
-    patientPanel_ = MakePanel(this);
+    patientPanel_ = new CMnUsrDlg(
+        {[this](const std::string& name) { return SetCurrentPatient(name); },
+         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); }},
+        this);
+    patientPanel_->hide();
     controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(), this);
     controlPanel_->hide();
     controlPanel_->SetVideoWnd(videoWnd_);
@@ -196,6 +201,10 @@ void CSorvendiDlg::EnterPage(int page) {
         case PageHome:
             LayoutPage(PageHome);
             break;
+        case PagePatients:
+            patientPanel_->LoadPatients(sysConfig_.patientName);
+            LayoutPage(PagePatients);
+            break;
         case PagePreview:
             LayoutPage(PagePreview);
             videoWnd_->SetPatientName(sysConfig_.patientName);
@@ -271,6 +280,14 @@ void CSorvendiDlg::OnPanelTimer(bool hide) {
     }
     controlPanelHidden_ = hide;
     LayoutPage(PagePreview);
+}
+
+bool CSorvendiDlg::SetCurrentPatient(const std::string& name) {
+    sysConfig_.patientName = name;
+    if (videoWnd_ != nullptr) {
+        videoWnd_->SetPatientName(name);
+    }
+    return SaveSettings(sysConfig_, SavePatient);
 }
 
 void CSorvendiDlg::resizeEvent(QResizeEvent* event) {

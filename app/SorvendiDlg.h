@@ -18,6 +18,7 @@ class CVideoWnd;
 class CInfoShow;
 class CMnCtrlDlg;
 class CMnSetDlg;
+class CMnUsrDlg;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -62,6 +63,7 @@ class CSorvendiDlg : public QWidget {
     void PlaceStrip(QWidget* strip, QWidget* picture);
     void PaintHome(QPainter& painter);
     void OnPanelTimer(bool hide);
+    bool SetCurrentPatient(const std::string& name);
     int StripWidth() const;
 
     SysConfig sysConfig_;
@@ -83,7 +85,7 @@ class CSorvendiDlg : public QWidget {
     CVideoWnd* videoWnd_ = nullptr;
     QWidget* viewer_ = nullptr;
     CInfoShow* infoShow_ = nullptr;
-    QWidget* patientPanel_ = nullptr;
+    CMnUsrDlg* patientPanel_ = nullptr;
     CMnCtrlDlg* controlPanel_ = nullptr;
     QWidget* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;

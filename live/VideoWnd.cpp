@@ -247,6 +247,30 @@ void CVideoWnd::ToggleRecording(const std::string& fileName) {
     ShowNotice(kNoticeRecording, 1, 3);
 }
 
+std::string CVideoWnd::RecordingFile() const {
+    std::lock_guard lock(recordingFileLock_);
+    return recordingFile_;
+}
+
+void CVideoWnd::StepRecording(const std::uint8_t* picture) {
+    const bool wasRunning = recorder_.IsRunning();
+    // The name a recording starting in this step takes; a later record press
+    // sets the name of the next one while this one still runs.
+    const std::string starting = wasRunning ? std::string() : recorder_.FileName();
+    // A recording that cannot start or go on clears the flag; its mark goes
+    // and the reason shows.
+    const std::string failure =
+        RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
+    if (!failure.empty()) {
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert(failure);
+    }
+    if (recorder_.IsRunning() != wasRunning) {
+        std::lock_guard lock(recordingFileLock_);
+        recordingFile_ = wasRunning ? std::string() : starting;
+    }
+}
+
 void CVideoWnd::ApplyWhiteBalance(const FrameSlot& slot) {
     if ((values_.requestFlags.load() & kWhiteBalanceRequest) == 0) {
         return;
@@ -309,14 +333,7 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes
-        // and the reason shows.
-        const std::string failure = RecordStep(recorder_, values_.recording, picture,
-                                               pipeline_.Width(), pipeline_.Height());
-        if (!failure.empty()) {
-            ShowNotice(kNoticeRecording, 1, 1);
-            ShowAlert(failure);
-        }
+        StepRecording(picture);
     }
     done_.Signal();
 }

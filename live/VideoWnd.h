@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -85,6 +86,9 @@ class CVideoWnd : public QWidget {
     // the video thread starts or ends it on its next pass. A start without a
     // name (the patient name is refused) is told in a red alert.
     void ToggleRecording(const std::string& fileName);
+    // The file the running recording writes, empty when none runs. A recording
+    // goes on while the live view is closed, and so does this name. Any thread.
+    std::string RecordingFile() const;
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
@@ -112,6 +116,7 @@ class CVideoWnd : public QWidget {
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
+    void StepRecording(const std::uint8_t* picture);
     void RequestRepaint();
     // Why a save got no file name: the patient name's problem.
     std::string MissingNameReason() const;
@@ -135,6 +140,8 @@ class CVideoWnd : public QWidget {
     // left and the same file continues when it opens again; destroying the window
     // finishes the file.
     CVideoRecorder recorder_;
+    mutable std::mutex recordingFileLock_;  // guards recordingFile_ (video thread, readers)
+    std::string recordingFile_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> reloadRequest_{true};

@@ -9,6 +9,8 @@
 #include <climits>
 #include <mutex>
 
+#include "store/Utf8.h"
+
 namespace {
 
 std::mutex g_folderLock;  // guards g_appFolder
@@ -23,6 +25,28 @@ std::string ExecutableFolder() {
     std::string path(buffer.data(), static_cast<size_t>(n));
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Control characters (C0, DEL, C1), the line and paragraph separators, and
+// the Unicode format characters (category Cf), which are invisible or reorder
+// the text around them: U+202E shows "Anna" + U+202E + "xet" as "Annatex".
+bool IsControlOrFormat(char32_t c) {
+    static constexpr struct {
+        char32_t first, last;
+    } kRanges[] = {
+        {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+        {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+        {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+        {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    for (const auto& range : kRanges) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Exists(const std::string& path) {
@@ -60,15 +84,23 @@ const char* PatientNameProblem(std::string_view name) {
     if (name.empty()) {
         return "no patient is chosen";
     }
-    if (name.size() > NAME_MAX) {
+    if (name.size() > kMaxPatientNameBytes) {
         return "the patient name is too long";
     }
-    const bool unsafe =
-        name == "." || name == ".." || std::any_of(name.begin(), name.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return c == '/' || u < 0x20 || u == 0x7f;
-        });
-    return unsafe ? "the patient name cannot be a folder name" : nullptr;
+    constexpr const char* kNotAFolderName = "the patient name cannot be a folder name";
+    // The settings file trims what surrounds a value, so such a name would
+    // come back as another one at the next start.
+    if (name == "." || name == ".." || name.front() == ' ' || name.back() == ' ') {
+        return kNotAFolderName;
+    }
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Char c = DecodeUtf8(name, at);
+        if (c.code == '/' || IsControlOrFormat(c.code)) {
+            return kNotAFolderName;
+        }
+        at += c.length;
+    }
+    return nullptr;
 }
 
 std::string SaveFailureReason(int error) {

@@ -3,6 +3,7 @@
 // "patientdata" with one folder per patient, and names of new media files.
 // Paths are UTF-8 with '/' separators. No Qt here.
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -15,9 +16,16 @@ void SetAppFolder(const std::string& folder);
 // The media root: the program folder followed by "/patientdata".
 std::string GetPatientDataFolder();
 
-// A patient name becomes exactly one folder inside the media root. Refused:
-// empty, ".", "..", any name holding '/', a NUL or a control character, and a
-// name longer than a folder name can be (255 bytes).
+// The longest folder name Linux file systems take, in bytes. It also keeps a
+// name within the 259 characters the settings file reads back.
+inline constexpr std::size_t kMaxPatientNameBytes = 255;
+
+// A patient name becomes exactly one folder inside the media root and must
+// come back unchanged from the settings file. Refused: empty, ".", "..",
+// longer than kMaxPatientNameBytes, a space at either end, and any name
+// holding '/', a control character (NUL and line breaks among them) or a
+// Unicode format character. Bytes that are not valid UTF-8 are allowed: a
+// folder made by hand may have such a name.
 bool IsValidPatientName(std::string_view name);
 
 // Why a patient name is refused, in plain words for the user ("the patient

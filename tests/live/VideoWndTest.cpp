@@ -180,6 +180,27 @@ TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// The running recording's file is known from its start until it ends, also
+// while the live view is closed and the recording goes on.
+TEST_F(VideoWndTest, RecordingFileNamesTheFileUntilTheRecordingEnds) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    EXPECT_EQ(window_->RecordingFile(), "");
+    const std::string file = (Folder() / "VX20240101120000.mp4").string();
+    window_->ToggleRecording(file);
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile() == file; }));
+
+    window_->CloseVideo();
+    EXPECT_EQ(window_->RecordingFile(), file);
+
+    ASSERT_TRUE(Open());
+    // The stop press names a next recording, which does not start.
+    const std::string next = (Folder() / "VX20240101120500.mp4").string();
+    window_->ToggleRecording(next);
+    EXPECT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+    EXPECT_FALSE(fs::exists(next));
+}
+
 TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {
     shared_.producing = false;
     ASSERT_TRUE(Open());
