@@ -53,7 +53,7 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
 int StartProgram(const std::vector<std::string>& argv) {
     pid_t pid = -1;
     auto args = ArgvOf(argv);
-    return posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+    return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
 }
 
 std::map<std::string, std::string> ProbeVideo(const std::string& path) {
