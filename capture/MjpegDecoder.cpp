@@ -10,6 +10,16 @@ MjpegDecoder::~MjpegDecoder() {
     }
 }
 
+bool MjpegDecoder::ReadSize(const std::uint8_t* jpeg, std::size_t size, int& width, int& height) {
+    if (!handle_ || !jpeg || size == 0 || size > 0x7fffffff) {
+        return false;
+    }
+    int subsamp = 0, colorspace = 0;
+    return tjDecompressHeader3(handle_, const_cast<unsigned char*>(jpeg),
+                               static_cast<unsigned long>(size), &width, &height, &subsamp,
+                               &colorspace) == 0;
+}
+
 bool MjpegDecoder::Decode(const std::uint8_t* jpeg, std::size_t size, std::uint8_t* bgr, int width,
                           int height) {
     if (!handle_ || !jpeg || size == 0 || size > 0x7fffffff || !bgr) {

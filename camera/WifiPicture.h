@@ -1,0 +1,35 @@
+#pragma once
+// Turns one JPEG picture of the WiFi camera into the next mailbox picture:
+// decoded with libjpeg-turbo in whatever chroma subsampling it comes, converted
+// with the source's colour parameters like a USB camera's picture. The size
+// comes from each picture's header; the mailbox's slots and the work buffer
+// follow it, within a bound, since the header comes from the network.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "capture/MjpegDecoder.h"
+#include "frames/FrameConvert.h"
+
+class FrameMailbox;
+
+class WifiPicture {
+  public:
+    // Pictures wider or higher than this are skipped.
+    static constexpr int kMaxSide = 4096;
+
+    // False when the decoder could not be made.
+    bool IsReady() const { return decoder_.IsReady(); }
+
+    // False when the picture is skipped: not a JPEG, damaged, beyond kMaxSide,
+    // no slot free, or no memory for its size.
+    bool Convert(const std::uint8_t* jpeg, std::size_t size, FrameMailbox& mailbox,
+                 const ColourParams& params);
+
+  private:
+    MjpegDecoder decoder_;
+    std::unique_ptr<std::uint8_t[]> bgr_;  // width_ x height_ x 3
+    int width_ = 0;
+    int height_ = 0;
+};
