@@ -7,9 +7,12 @@
 #include <QTimerEvent>
 
 #include "app/InfoShow.h"
+#include "camera/MlCamera.h"
+#include "camera/WifiCamera.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
+#include "store/MediaPaths.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
 
@@ -71,7 +74,11 @@ void CSorvendiDlg::CreateChildren() {
     PressVirtualKeysOnSignals(*usbBackend);
     videoWnd_ = new CVideoWnd(std::move(usbBackend), this);
     videoWnd_->hide();
-    // The WiFi camera source is not built yet: without an opener it is absent.
+    // Each opening of the live view with the WiFi flag starts a source for the
+    // address in the settings as they are then.
+    wifiLibrary_ = std::make_shared<MlCamera>(GetAppFolder() + "/" + kMlCameraLibraryName);
+    videoWnd_->SetWifiOpener(
+        [this] { return OpenWifiCamera(wifiLibrary_, sysConfig_.wifiCamera.LibraryAddress()); });
     videoWnd_->SetUsbChoiceSink([this](const UVCChoice& choice) {
         UVCConfig& uvc = sysConfig_.uvcConfig;
         uvc.name = choice.name;

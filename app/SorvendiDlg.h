@@ -16,6 +16,7 @@
 
 class CVideoWnd;
 class CInfoShow;
+class MlCamera;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -62,6 +63,7 @@ class CSorvendiDlg : public QWidget {
     int StripWidth() const;
 
     SysConfig sysConfig_;
+    std::shared_ptr<const MlCamera> wifiLibrary_;  // loaded once; shared with the WiFi sources
     int currentPage_ = PageNone;
     bool controlPanelHidden_ = false;
     StartupSound startupSound_;

@@ -121,6 +121,7 @@ void CVideoWnd::CloseVideo() {
     panelTimer_.stop();
     source_.reset();
     paintReady_ = false;
+    noSignal_ = false;
     display_.Clear();
     notices_.Close();
     update();
@@ -136,7 +137,8 @@ void CVideoWnd::ShowNotice(int kind, int value, int duration) {
 
 bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
     const QImage picture = display_.Picture();
-    if (fileName.empty() || picture.isNull()) {
+    // Without signal the shown picture is an old one; it is not filed as new.
+    if (fileName.empty() || picture.isNull() || noSignal_) {
         return false;
     }
     const bool saved = WriteSnapshot(picture, fileName);
@@ -168,6 +170,13 @@ void CVideoWnd::LoadPatientImages() {
     const QImage picture = reader.read();
     // An unreadable file leaves no stored picture rather than a stale one.
     display_.SetStoredPicture(picture.convertToFormat(QImage::Format_RGB32));
+}
+
+void CVideoWnd::FollowSignal() {
+    const bool lost = !source_->HasSignal();
+    if (noSignal_.exchange(lost) != lost) {
+        RequestRepaint();
+    }
 }
 
 void CVideoWnd::HandleModeAndKey(int& lastMode) {
@@ -236,6 +245,7 @@ void CVideoWnd::Video_Thread() {
             LoadPatientImages();
             reloadPending = false;
         }
+        FollowSignal();
         if (slot == nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -280,6 +290,7 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
     scene.screenRatio = values_.screenRatio;
     scene.dualScreen = values_.dualScreen;
     scene.notice = notices_.View();
+    scene.noSignal = noSignal_;
     scene.patient = QString::fromStdString(patient_);
     scene.now = std::time(nullptr);
     PaintLiveScene(painter, rect(), scene);
