@@ -1,13 +1,13 @@
 #pragma once
 // Turns one JPEG picture of the WiFi camera into the next mailbox picture:
-// decoded with libjpeg-turbo in whatever chroma subsampling it comes, converted
-// with the source's colour parameters like a USB camera's picture. The size
-// comes from each picture's header; the mailbox's slots and the work buffer
-// follow it, within a bound, since the header comes from the network.
+// decoded with libjpeg-turbo in whatever chroma subsampling it comes and
+// converted with the source's colour parameters like a USB camera's picture,
+// band by band while the decoded rows are still in the cache. The size comes
+// from each picture's header; the mailbox's slots follow it, within a bound,
+// since the header comes from the network.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "capture/MjpegDecoder.h"
 #include "frames/FrameConvert.h"
@@ -29,7 +29,6 @@ class WifiPicture {
 
   private:
     MjpegDecoder decoder_;
-    std::unique_ptr<std::uint8_t[]> bgr_;  // width_ x height_ x 3
-    int width_ = 0;
+    int width_ = 0;  // the size the mailbox's slots were prepared for
     int height_ = 0;
 };

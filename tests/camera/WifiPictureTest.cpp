@@ -41,19 +41,25 @@ bool Convert(WifiPicture& picture, const std::vector<std::uint8_t>& jpeg, FrameM
 }
 
 TEST(WifiPicture, EverySubsamplingConvertsLikeTheUsbPath) {
+    // 40 rows: the last band of rows is a short one.
     constexpr int kW = 64;
-    constexpr int kH = 48;
-    ColourParams mirrored;
-    mirrored.mirror = 1;
-    mirrored.gainR = 300;
-    for (const int subsampling : {TJSAMP_420, TJSAMP_422, TJSAMP_444}) {
-        SCOPED_TRACE(subsampling);
-        const std::vector<std::uint8_t> jpeg = Jpeg(kW, kH, subsampling);
+    constexpr int kH = 40;
+    const ColourParams mirrored{.flip = 0, .mirror = 1, .gainR = 300, .gainB = 256};
+    const ColourParams flipped{.flip = 1, .mirror = 0, .gainR = 256, .gainB = 200};
+    const struct {
+        int subsampling;
+        ColourParams params;
+    } cases[] = {{TJSAMP_420, mirrored}, {TJSAMP_422, mirrored}, {TJSAMP_444, mirrored},
+                 {TJSAMP_420, flipped},  {TJSAMP_422, flipped},  {TJSAMP_444, flipped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "subsampling " << c.subsampling << " flip " << c.params.flip);
+        const std::vector<std::uint8_t> jpeg = Jpeg(kW, kH, c.subsampling);
 
         WifiPicture picture;
         ASSERT_TRUE(picture.IsReady());
         FrameMailbox wifi;
-        ASSERT_TRUE(Convert(picture, jpeg, wifi, mirrored));
+        ASSERT_TRUE(Convert(picture, jpeg, wifi, c.params));
         FrameSlot* got = wifi.AcquireForRead();
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(got->format, kFormatPackedYuv444);
@@ -64,12 +70,13 @@ TEST(WifiPicture, EverySubsamplingConvertsLikeTheUsbPath) {
         usb.SetStreamSize(kW, kH);
         ASSERT_TRUE(usb.Mailbox().PrepareSlots(kW, kH));
         usb.SetEnabled(true);
-        usb.SetColourParams(mirrored);
+        usb.SetColourParams(c.params);
         usb.OnFrame({kFormatMjpg, kW, kH, 0, jpeg.data(), jpeg.size()});
         FrameSlot* expected = usb.Mailbox().AcquireForRead();
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(SlotBytes(*got), SlotBytes(*expected));
-        EXPECT_EQ(got->meanR, expected->meanR);
+        EXPECT_NEAR(got->meanR, expected->meanR, 1e-3);
+        EXPECT_NEAR(got->meanY, expected->meanY, 1e-3);
     }
 }
 
