@@ -39,7 +39,7 @@ QString LocalTimeText(std::time_t now, const char* format) {
 // words stand in its middle.
 void PaintNoSignal(QPainter& painter, const QRect& where) {
     painter.fillRect(where, QColor(0, 0, 0, 150));
-    painter.setFont(MakeFont(kFontFamily, 28));
+    painter.setFont(MakeFont(kFontFamily, 36));
     painter.setPen(Qt::white);
     painter.drawText(where, Qt::AlignCenter, QStringLiteral("No signal"));
 }
