@@ -11,9 +11,14 @@ namespace {
 // Part headers are a few short lines; more than this is not a picture stream.
 constexpr std::size_t kMaxHeaderBytes = 16384;
 
+// Where `what` starts in the bytes, or npos. (An empty buffer may have no address.)
 std::size_t Find(const std::uint8_t* p, std::size_t size, std::string_view what) {
-    const void* at = memmem(p, size, what.data(), what.size());
+    const void* at = size >= what.size() ? memmem(p, size, what.data(), what.size()) : nullptr;
     return at != nullptr ? static_cast<const std::uint8_t*>(at) - p : std::string_view::npos;
+}
+
+const std::uint8_t* FindNewline(const std::uint8_t* p, std::size_t size) {
+    return size > 0 ? static_cast<const std::uint8_t*>(std::memchr(p, '\n', size)) : nullptr;
 }
 
 }  // namespace
@@ -66,7 +71,7 @@ bool MultipartParser::FindDelimiter(const std::uint8_t* p, std::size_t available
     }
     // The rest of the delimiter line (blanks, or "--" after the last part).
     const std::size_t lineStart = at + delimiter_.size();
-    const void* eol = std::memchr(p + lineStart, '\n', available - lineStart);
+    const std::uint8_t* eol = FindNewline(p + lineStart, available - lineStart);
     if (eol == nullptr) {
         Consume(at);
         if (available - lineStart > kMaxHeaderBytes) {
@@ -75,7 +80,7 @@ bool MultipartParser::FindDelimiter(const std::uint8_t* p, std::size_t available
         }
         return false;
     }
-    Consume(static_cast<const std::uint8_t*>(eol) - p + 1);
+    Consume(eol - p + 1);
     state_ = State::Headers;
     partLength_.reset();
     headerBytes_ = 0;
@@ -83,9 +88,8 @@ bool MultipartParser::FindDelimiter(const std::uint8_t* p, std::size_t available
 }
 
 bool MultipartParser::ReadHeaderLine(const std::uint8_t* p, std::size_t available) {
-    const void* eol = std::memchr(p, '\n', available);
-    const std::size_t length =
-        eol != nullptr ? static_cast<const std::uint8_t*>(eol) - p : available;
+    const std::uint8_t* eol = FindNewline(p, available);
+    const std::size_t length = eol != nullptr ? eol - p : available;
     if (headerBytes_ + length > kMaxHeaderBytes) {
         state_ = State::Delimiter;  // not a part head: look for the next part
         return true;

@@ -35,8 +35,7 @@ std::shared_ptr<Preview> Preview::Open(const CameraAddress& address, Clock::time
     }
     const std::string boundary = StreamBoundary(answer->head.contentType);
     if (boundary.empty()) {
-        std::printf("%s:%d not a picture stream: %s\n", "ml_camera::Preview::Open", __LINE__,
-                    answer->head.contentType.c_str());
+        std::printf("%s:%d not a picture stream\n", "ml_camera::Preview::Open", __LINE__);
         return nullptr;
     }
     std::shared_ptr<Preview> preview(

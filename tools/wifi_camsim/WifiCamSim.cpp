@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
             std::thread(ServeClient, client, std::cref(options)).detach();
         }
     }
-    close(listener);
-    return 0;
+    // Client threads may still be sending: end without running destructors
+    // under them.
+    std::_Exit(0);
 }
