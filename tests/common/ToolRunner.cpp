@@ -75,3 +75,19 @@ std::map<std::string, std::string> ProbeVideo(const std::string& path) {
     }
     return fields;
 }
+
+std::set<std::string> ExportedSymbols(const std::string& library) {
+    const ToolResult nm = RunTool({"nm", "-D", "--defined-only", library});
+    std::set<std::string> exported;
+    if (nm.exitCode != 0) {
+        return exported;
+    }
+    std::istringstream lines(nm.output);
+    std::string address, type, name;
+    while (lines >> address >> type >> name) {
+        if (name.rfind("__", 0) != 0) {  // "__asan…", "__ubsan…": the sanitizer runtime's
+            exported.insert(name + " " + type);
+        }
+    }
+    return exported;
+}

@@ -6,14 +6,14 @@
 #include <turbojpeg.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ext/ml_camera/ml_camera.h"
 #include "tests/common/NetworkCamera.h"
+#include "tests/common/ToolRunner.h"
 #include "tests/common/WaitFor.h"
 #include "tests/ext/ml_camera/CannedServer.h"
 
@@ -82,21 +82,8 @@ NetworkCamera Simulator(const std::vector<std::string>& arguments) {
 }
 
 TEST(MlCameraLibrary, ExportsExactlyTheSixCalls) {
-    const std::string command =
-        std::string("nm -D --defined-only '") + ORVEX_PROGRAM_DIR + "/libml_camera.so'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> exported;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        char type = 0;
-        char name[400] = {};
-        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 &&
-            std::string(name).rfind("__", 0) != 0) {  // sanitizer runtime hooks
-            exported.insert(std::string(name) + " " + type);
-        }
-    }
-    ASSERT_EQ(pclose(pipe), 0) << command;
+    const std::set<std::string> exported =
+        ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libml_camera.so");
     const std::set<std::string> expected = {
         "ML_StartPreview T",     "ML_GetVideoFrame T",      "ML_StopPreview T",
         "ML_SendGetKeyStatus T", "ML_SendGetDeviceValue T", "ML_SendSetDeviceValue T",
