@@ -7,9 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <turbojpeg.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -46,14 +47,7 @@ void BM_WifiPictureToMailbox(benchmark::State& state) {
 }
 
 void BM_Peer_TurbojpegDecode(benchmark::State& state) {
-    const std::vector<std::uint8_t> jpeg = MjpgSample(kW, kH);
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
-    tjhandle tj = tjInitDecompress();
-    for (auto _ : state) {
-        tjDecompress2(tj, jpeg.data(), jpeg.size(), bgr.data(), kW, 0, kH, TJPF_BGR, 0);
-        benchmark::ClobberMemory();
-    }
-    tjDestroy(tj);
+    DecodeMjpgSampleWithTurbojpeg(state, kW, kH);
 }
 
 double CpuMs(const rusage& u) {
