@@ -91,6 +91,22 @@ TEST(MlCameraLibrary, ExportsExactlyTheSixCalls) {
     EXPECT_EQ(exported, expected);
 }
 
+TEST(MlCameraLibrary, SimulatorServesMjpegOnLoopbackOnly) {
+    NetworkCamera camera = Simulator({"--size", "320x240"});
+    ASSERT_TRUE(camera.Running());
+    const ToolResult probe =
+        RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of",
+                 "csv=p=0", "http://" + camera.Address() + "/stream"});
+    EXPECT_EQ(probe.exitCode, 0);
+    EXPECT_EQ(probe.output, "mjpeg,320,240\n");
+    const ToolResult listening =
+        RunTool({"ss", "-ltnH", "sport = :" + std::to_string(camera.Port())});
+    EXPECT_NE(listening.output.find(" 127.0.0.1:" + std::to_string(camera.Port()) + " "),
+              std::string::npos)
+        << listening.output;
+    EXPECT_EQ(listening.output.find('\n'), listening.output.size() - 1) << "one listener only";
+}
+
 // One row: a camera serving 640 x 480 MJPEG in one chroma subsampling.
 struct StreamCase {
     const char* name;
