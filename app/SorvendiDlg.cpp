@@ -7,12 +7,15 @@
 #include <QTimerEvent>
 
 #include "app/InfoShow.h"
+#include "camera/MlCamera.h"
 #include "camera/MnCtrlDlg.h"
+#include "camera/WifiCamera.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
 #include "patients/MnUsrDlg.h"
 #include "settings/LangText.h"
 #include "settings/MnSetDlg.h"
+#include "store/MediaPaths.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
 
@@ -74,7 +77,11 @@ void CSorvendiDlg::CreateChildren() {
     PressVirtualKeysOnSignals(*usbBackend);
     videoWnd_ = new CVideoWnd(std::move(usbBackend), this);
     videoWnd_->hide();
-    // The WiFi camera source is not built yet: without an opener it is absent.
+    // Each opening of the live view with the WiFi flag starts a source for the
+    // address in the settings as they are then.
+    wifiLibrary_ = std::make_shared<MlCamera>(GetAppFolder() + "/" + kMlCameraLibraryName);
+    videoWnd_->SetWifiOpener(
+        [this] { return OpenWifiCamera(wifiLibrary_, sysConfig_.wifiCamera.LibraryAddress()); });
     videoWnd_->SetUsbChoiceSink([this](const UVCChoice& choice) {
         UVCConfig& uvc = sysConfig_.uvcConfig;
         uvc.name = choice.name;
@@ -97,7 +104,7 @@ void CSorvendiDlg::CreateChildren() {
          [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); }},
         this);
     patientPanel_->hide();
-    controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(), this);
+    controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(wifiLibrary_), this);
     controlPanel_->hide();
     controlPanel_->SetVideoWnd(videoWnd_);
     browserPanel_ = MakePanel(this);

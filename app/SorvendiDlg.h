@@ -19,6 +19,7 @@ class CInfoShow;
 class CMnCtrlDlg;
 class CMnSetDlg;
 class CMnUsrDlg;
+class MlCamera;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -67,6 +68,7 @@ class CSorvendiDlg : public QWidget {
     int StripWidth() const;
 
     SysConfig sysConfig_;
+    std::shared_ptr<const MlCamera> wifiLibrary_;  // loaded once; shared with the WiFi sources
     int currentPage_ = PageNone;
     bool controlPanelHidden_ = false;
     StartupSound startupSound_;

@@ -2,7 +2,9 @@
 // Camera-like samples for the benchmarks: the test pattern with sensor-like
 // noise, so JPEG sizes and decode times resemble a real camera's rather than
 // flat bars; as 24-bit BGR, as a YUY2 sample and as an MJPG (4:2:2, q85) sample.
+// And the peer of every MJPG path: libjpeg-turbo decoding such a sample alone.
 
+#include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from_argb.h>
 #include <turbojpeg.h>
@@ -44,4 +46,15 @@ inline std::vector<std::uint8_t> MjpgSample(int w, int h) {
     tjFree(jpeg);
     tjDestroy(tj);
     return out;
+}
+
+inline void DecodeMjpgSampleWithTurbojpeg(benchmark::State& state, int w, int h) {
+    const std::vector<std::uint8_t> jpeg = MjpgSample(w, h);
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(w) * h * 3);
+    tjhandle tj = tjInitDecompress();
+    for (auto _ : state) {
+        tjDecompress2(tj, jpeg.data(), jpeg.size(), bgr.data(), w, 0, h, TJPF_BGR, 0);
+        benchmark::ClobberMemory();
+    }
+    tjDestroy(tj);
 }

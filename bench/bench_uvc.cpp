@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
-#include <turbojpeg.h>
 
 #include <vector>
 
@@ -61,14 +60,7 @@ void BM_Peer_LibyuvYuy2ToArgb(benchmark::State& state) {
 }
 
 void BM_Peer_TurbojpegDecodeBgr(benchmark::State& state) {
-    std::vector<std::uint8_t> jpeg = MjpgSample(kW, kH);
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kW) * kH * 3);
-    tjhandle tj = tjInitDecompress();
-    for (auto _ : state) {
-        tjDecompress2(tj, jpeg.data(), jpeg.size(), bgr.data(), kW, 0, kH, TJPF_BGR, 0);
-        benchmark::ClobberMemory();
-    }
-    tjDestroy(tj);
+    DecodeMjpgSampleWithTurbojpeg(state, kW, kH);
 }
 
 void BM_BgrToYuv444Alone(benchmark::State& state) {

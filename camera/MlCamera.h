@@ -7,27 +7,25 @@
 #include <cstddef>
 #include <string>
 
-// The library's C interface. An address is "host" or "host:port" text.
-extern "C" {
-using ML_StartPreviewFn = int (*)(const char* address);
-// Copies one complete JPEG picture into `buffer` and returns its size (0: none yet).
-// `length` holds the buffer's capacity on entry (kMlFrameBufferSize).
-using ML_GetVideoFrameFn = int (*)(int preview, unsigned char* buffer, int* length);
-using ML_StopPreviewFn = void (*)(int preview);
-using ML_SendGetKeyStatusFn = int (*)(const char* address);
-using ML_SendGetDeviceValueFn = int (*)(const char* address, int valueId);
-using ML_SendSetDeviceValueFn = void (*)(const char* address, int valueId, int value);
-}
+#include "ext/ml_camera/ml_camera.h"
 
-inline constexpr std::size_t kMlFrameBufferSize = 2097152;
+// The library's calls as the loader holds them.
+using ML_StartPreviewFn = decltype(&ML_StartPreview);
+using ML_GetVideoFrameFn = decltype(&ML_GetVideoFrame);
+using ML_StopPreviewFn = decltype(&ML_StopPreview);
+using ML_SendGetKeyStatusFn = decltype(&ML_SendGetKeyStatus);
+using ML_SendGetDeviceValueFn = decltype(&ML_SendGetDeviceValue);
+using ML_SendSetDeviceValueFn = decltype(&ML_SendSetDeviceValue);
+
+inline constexpr std::size_t kMlFrameBufferSize = ML_FRAME_BUFFER_SIZE;
 // The library's file name in the program folder.
 inline constexpr const char* kMlCameraLibraryName = "libml_camera.so";
 
 // Device value identifiers.
 enum MlDeviceValue : int {
-    kMlBrightnessLevel = 4117,     // read: 0 to 100
-    kMlSetBrightnessLevel = 4160,  // write
-    kMlCameraMode = 4164,          // read: mode number, above 0 when there is one
+    kMlBrightnessLevel = ML_VALUE_BRIGHTNESS,         // read: 0 to 100
+    kMlSetBrightnessLevel = ML_VALUE_SET_BRIGHTNESS,  // write
+    kMlCameraMode = ML_VALUE_MODE,  // read: mode number, above 0 when there is one
 };
 
 class MlCamera {

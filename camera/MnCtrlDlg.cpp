@@ -46,10 +46,10 @@ std::size_t Slot(int id) {
 
 }  // namespace
 
-CtrlDevices ProgramCtrlDevices() {
+CtrlDevices ProgramCtrlDevices(std::shared_ptr<const MlCamera> wifiLibrary) {
     CtrlDevices devices;
     devices.acam = LoadAcamDll(GetAppFolder() + "/" + kAcamLibraryName);
-    devices.wifiLibraryPath = GetAppFolder() + "/" + kMlCameraLibraryName;
+    devices.wifiLibrary = std::move(wifiLibrary);
     return devices;
 }
 
@@ -237,10 +237,12 @@ void CMnCtrlDlg::OnCommand(int id) {
 
 void CMnCtrlDlg::Brightness(bool down) {
     if (config_.profile.WIFI != 0) {
+        if (!devices_.wifiLibrary) {
+            return;  // no WiFi camera library: there is no camera to ask
+        }
         if (!wifiBrightness_) {
-            wifiBrightness_ = std::make_unique<WifiBrightness>(
-                std::make_unique<MlCamera>(devices_.wifiLibraryPath),
-                config_.wifiCamera.LibraryAddress());
+            wifiBrightness_ = std::make_unique<WifiBrightness>(devices_.wifiLibrary,
+                                                               config_.wifiCamera.LibraryAddress());
         }
         wifiBrightness_->Press(down);
         return;

@@ -26,11 +26,12 @@ class QAbstractButton;
 struct CtrlDevices {
     std::shared_ptr<const AcamCalls> acam;  // the controller library; null: none
     I2CTimings linkTimings;
-    std::string wifiLibraryPath;  // the WiFi camera library, loaded at the first WiFi press
+    std::shared_ptr<const MlCamera> wifiLibrary;  // the WiFi camera library, shared with its source
 };
 
-// The libraries in the program folder.
-CtrlDevices ProgramCtrlDevices();
+// The controller library from the program folder, and the WiFi camera library
+// the main window loaded.
+CtrlDevices ProgramCtrlDevices(std::shared_ptr<const MlCamera> wifiLibrary);
 
 class CMnCtrlDlg : public QWidget {
   public:

@@ -14,7 +14,7 @@ int NextWifiBrightness(int level, bool down) {
     return level <= kTopLevel - kStep ? level + kStep : level;
 }
 
-WifiBrightness::WifiBrightness(std::unique_ptr<MlCamera> camera, std::string address,
+WifiBrightness::WifiBrightness(std::shared_ptr<const MlCamera> camera, std::string address,
                                std::chrono::milliseconds stopWait)
     : camera_(std::move(camera)), address_(std::move(address)), stopWait_(stopWait) {
     thread_ = std::thread(&WifiBrightness::Worker, this);

@@ -24,7 +24,7 @@ class WifiBrightness {
     static constexpr std::size_t kMaxPending = 8;
 
     // `camera` stays loaded until the worker has ended; `address` is "host:port".
-    WifiBrightness(std::unique_ptr<MlCamera> camera, std::string address,
+    WifiBrightness(std::shared_ptr<const MlCamera> camera, std::string address,
                    std::chrono::milliseconds stopWait = std::chrono::milliseconds(2000));
     // Stop.
     ~WifiBrightness();
@@ -40,7 +40,7 @@ class WifiBrightness {
     void Worker();
     bool Quitting();
 
-    const std::unique_ptr<MlCamera> camera_;
+    const std::shared_ptr<const MlCamera> camera_;
     const std::string address_;
     const std::chrono::milliseconds stopWait_;
 

@@ -75,6 +75,15 @@ void DrawAlert(QPainter& painter, const QRect& client, const std::string& alert)
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
+// The camera stopped delivering: the last picture (if any) is dimmed and the
+// words stand in its middle.
+void PaintNoSignal(QPainter& painter, const QRect& where) {
+    painter.fillRect(where, QColor(0, 0, 0, 150));
+    painter.setFont(MakeFont(kFontFamily, 36));
+    painter.setPen(Qt::white);
+    painter.drawText(where, Qt::AlignCenter, QStringLiteral("No signal"));
+}
+
 }  // namespace
 
 QImage RenderNoticeBadge(const NoticeView& notice) {
@@ -97,6 +106,9 @@ QImage RenderNoticeBadge(const NoticeView& notice) {
 void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& scene) {
     painter.fillRect(client, Qt::black);
     if (scene.live.isNull()) {
+        if (scene.noSignal) {
+            PaintNoSignal(painter, client);
+        }
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -113,6 +125,9 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
         if (scene.dualScreen >= 2 && scene.dualScreen <= 4) {
             DrawStretched(painter, rects.second, scene.stored);
         }
+    }
+    if (scene.noSignal) {
+        PaintNoSignal(painter, ToQRect(rects.main));
     }
     if (scene.notice.visible) {
         painter.drawImage(QPoint(client.left() + (client.width() - kBadgeWidth) / 2,

@@ -1,7 +1,7 @@
 #pragma once
 // Composes one repaint of the live window: the live picture (and the newest stored
-// picture in the dual layouts) on black, the notice badge, the date, the time and
-// the patient line.
+// picture in the dual layouts) on black, "No signal" when the camera is gone,
+// the notice badge, the date, the time and the patient line.
 
 #include <QImage>
 #include <QRect>
@@ -18,6 +18,7 @@ struct LiveScene {
     int screenRatio = 0;
     int dualScreen = 0;
     NoticeView notice;
+    bool noSignal = false;  // the live picture is dimmed under "No signal"
     QString patient;
     std::time_t now = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // What the live video window needs from an open picture source (the USB camera
-// slot or the WiFi camera): its mailbox, its mode number and key presses, and its
-// converter parameters.
+// slot or the WiFi camera): its mailbox, its mode number and key presses, its
+// converter parameters and whether pictures are coming.
 
 #include "frames/FrameConvert.h"
 
@@ -21,6 +21,9 @@ class LiveSource {
     virtual int TakeKey() = 0;
     // Mirror, flip and colour gains for the source's converter.
     virtual void SetColourParams(const ColourParams& params) = 0;
+    // False while the camera has stopped delivering pictures and the source is
+    // trying to reach it again; the live window then shows "No signal".
+    virtual bool HasSignal() const { return true; }
     // The picture size fixed when the source opened; 0 × 0 when the size only
     // comes with the pictures.
     virtual int OpenedWidth() const { return 0; }

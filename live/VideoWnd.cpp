@@ -144,6 +144,7 @@ void CVideoWnd::CloseVideo() {
     source_.reset();
     usbDevicePath_.clear();
     paintReady_ = false;
+    noSignal_ = false;
     display_.Clear();
     notices_.Close();
     update();
@@ -175,6 +176,9 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = MissingNameReason();
     } else if (picture.isNull()) {
         reason = detail = "there is no live picture";
+    } else if (noSignal_) {
+        // Without signal the shown picture is an old one; it is not filed as new.
+        reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
         return true;
@@ -213,6 +217,13 @@ void CVideoWnd::LoadPatientImages() {
     const QImage picture = reader.read();
     // An unreadable file leaves no stored picture rather than a stale one.
     display_.SetStoredPicture(picture.convertToFormat(QImage::Format_RGB32));
+}
+
+void CVideoWnd::FollowSignal() {
+    const bool lost = !source_->HasSignal();
+    if (noSignal_.exchange(lost) != lost) {
+        RequestRepaint();
+    }
 }
 
 void CVideoWnd::HandleModeAndKey(int& lastMode) {
@@ -309,6 +320,7 @@ void CVideoWnd::Video_Thread() {
             LoadPatientImages();
             reloadPending = false;
         }
+        FollowSignal();
         if (slot == nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -349,6 +361,7 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
     scene.screenRatio = values_.screenRatio;
     scene.dualScreen = values_.dualScreen;
     scene.notice = notices_.View();
+    scene.noSignal = noSignal_;
     scene.patient = QString::fromStdString(patient_);
     scene.now = std::time(nullptr);
     PaintLiveScene(painter, rect(), scene);

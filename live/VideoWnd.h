@@ -102,6 +102,8 @@ class CVideoWnd : public QWidget {
     // For tests and diagnostics.
     const LiveDisplay& Display() const { return display_; }
     NoticeView Notice() const { return notices_.View(); }
+    // The open source has stopped delivering pictures: "No signal" is shown.
+    bool NoSignal() const { return noSignal_.load(); }
     bool ThreadRunning() const { return running_.load(); }
 
   protected:
@@ -113,6 +115,7 @@ class CVideoWnd : public QWidget {
     bool StartVideoThread();
     void Video_Thread();
     void HandleModeAndKey(int& lastMode);
+    void FollowSignal();
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
@@ -147,6 +150,7 @@ class CVideoWnd : public QWidget {
     std::atomic<bool> reloadRequest_{true};
     std::atomic<bool> repaintPending_{false};
     std::atomic<bool> paintReady_{false};
+    std::atomic<bool> noSignal_{false};
     std::thread thread_;
     DoneEvent done_;
     QBasicTimer panelTimer_;  // timer 4096

@@ -24,7 +24,7 @@ int ParseDecimal(std::string_view text, std::size_t maxDigits) {
 }  // namespace
 
 std::string WifiCameraAddress::LibraryAddress() const {
-    return host + ":" + std::to_string(port);
+    return port == kDefaultWifiCameraPort ? host : host + ":" + std::to_string(port);
 }
 
 bool IsDottedIPv4(std::string_view text) {

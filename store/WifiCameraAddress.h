@@ -18,7 +18,8 @@ struct WifiCameraAddress {
     std::string host = kDefaultWifiCameraHost;
     int port = kDefaultWifiCameraPort;
 
-    // The address text the camera library takes: "host:port".
+    // The address text the camera library takes: the dotted address alone for
+    // the default port, which a camera maker's library expects, else "host:port".
     std::string LibraryAddress() const;
 };
 

@@ -1,12 +1,21 @@
 /* A stand-in for the WiFi camera library at its C interface: it answers from
-   fixed values so the loader's forwarding can be checked. Built twice; with
+   fixed values so the loader's forwarding can be checked, and counts the
+   previews started (FakeStartCount, for the tests alone). Built twice; with
    FAKE_INCOMPLETE the stop call is missing. */
 #include <string.h>
 
+#include "ext/ml_camera/ml_camera.h"
+
 static const unsigned char kPicture[] = {0xFF, 0xD8, 0xFF, 0xD9};
 static int stopped;
+static int starts;
+
+int FakeStartCount(void) {
+    return starts;
+}
 
 int ML_StartPreview(const char* address) {
+    ++starts;
     return strcmp(address, "127.0.0.1:8554") == 0 ? 7 : 0;
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "FakeController.h"
-#include "tests/common/ExportedSymbols.h"
+#include "tests/common/ToolRunner.h"
 #include "tests/common/WaitFor.h"
 
 namespace {
@@ -247,12 +247,12 @@ TEST(AcamDll, StandInLoadsAndFindsNoController) {
 }
 
 TEST(AcamDll, StandInExportsExactlyTheFiveCalls) {
-    const auto exported = ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/" + kAcamLibraryName);
-    ASSERT_TRUE(exported.has_value());
+    const std::set<std::string> exported =
+        ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/" + kAcamLibraryName);
     const std::set<std::string> expected = {"ALC_Initialize T", "ALC_ProcConfigureI2C T",
                                             "ALC_ProcReadFromI2C T", "ALC_ProcWriteToI2C T",
                                             "ALC_UnInitialize T"};
-    EXPECT_EQ(*exported, expected);
+    EXPECT_EQ(exported, expected);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class CtrlPanelTest : public ::testing::Test {
         devices.linkTimings.pass = 1ms;
         devices.linkTimings.busRelease = 1ms;
         devices.linkTimings.passesPerRead = 3;
-        devices.wifiLibraryPath = FAKE_ML_BRIGHTNESS;
+        devices.wifiLibrary = std::make_shared<MlCamera>(FAKE_ML_BRIGHTNESS);
         panel_ = std::make_unique<CMnCtrlDlg>(config_, std::move(devices), &host_);
         panel_->resize(100, 600);
     }

@@ -53,7 +53,7 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
 int StartProgram(const std::vector<std::string>& argv) {
     pid_t pid = -1;
     auto args = ArgvOf(argv);
-    return posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+    return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
 }
 
 std::map<std::string, std::string> ProbeVideo(const std::string& path) {
@@ -74,4 +74,20 @@ std::map<std::string, std::string> ProbeVideo(const std::string& path) {
         }
     }
     return fields;
+}
+
+std::set<std::string> ExportedSymbols(const std::string& library) {
+    const ToolResult nm = RunTool({"nm", "-D", "--defined-only", library});
+    std::set<std::string> exported;
+    if (nm.exitCode != 0) {
+        return exported;
+    }
+    std::istringstream lines(nm.output);
+    std::string address, type, name;
+    while (lines >> address >> type >> name) {
+        if (name.rfind("__", 0) != 0) {  // "__asan…", "__ubsan…": the sanitizer runtime's
+            exported.insert(name + " " + type);
+        }
+    }
+    return exported;
 }

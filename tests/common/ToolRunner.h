@@ -4,6 +4,7 @@
 // shell, so paths reach them unchanged.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,7 @@ int StartProgram(const std::vector<std::string>& argv);
 // (codec_name, width, height, time_base, nb_read_frames, format_name,
 // duration), or an empty map when ffprobe fails.
 std::map<std::string, std::string> ProbeVideo(const std::string& path);
+
+// The symbols a shared library defines for others, as "name type" ("ML_StartPreview T"),
+// from `nm -D --defined-only`; the sanitizer runtime's hooks left out. Empty when nm fails.
+std::set<std::string> ExportedSymbols(const std::string& library);

@@ -21,6 +21,7 @@ class TestPatternSource : public LiveSource {
         std::atomic<int> key{0};
         std::atomic<int> pictures{0};
         std::atomic<int> gainR{256};
+        std::atomic<bool> signal{true};
     };
 
     explicit TestPatternSource(Shared& shared) : shared_(shared) {}
@@ -37,6 +38,7 @@ class TestPatternSource : public LiveSource {
     FrameMailbox* Mailbox() override { return &mailbox_; }
     int ReadMode() override { return shared_.mode.load(); }
     int TakeKey() override { return shared_.key.exchange(0); }
+    bool HasSignal() const override { return shared_.signal.load(); }
     void SetColourParams(const ColourParams& params) override {
         std::lock_guard guard(lock_);
         params_ = params;

@@ -105,6 +105,28 @@ TEST_F(VideoWndTest, PicturesAreProcessedAndPainted) {
     EXPECT_EQ(shot.pixelColor(5, 470), QColor(Qt::black));
 }
 
+// A camera that stops delivering: the last picture stays, dimmed under "No
+// signal", and is not saved as a new picture; when pictures come again the
+// live view goes on.
+TEST_F(VideoWndTest, LostSignalDimsThePictureUntilPicturesComeAgain) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const auto centre = [&] { return window_->grab().toImage().pixelColor(100, 100); };
+    const QColor live = centre();
+    shared_.producing = false;
+    shared_.signal = false;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    EXPECT_LT(centre().value(), live.value());
+    EXPECT_FALSE(window_->SaveSnapshot(MakeMediaFileName(true, "default")));
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+
+    shared_.signal = true;
+    shared_.producing = true;
+    ASSERT_TRUE(RunUntil([&] { return !window_->NoSignal(); }));
+    EXPECT_TRUE(window_->ThreadRunning());
+    EXPECT_TRUE(window_->SaveSnapshot(MakeMediaFileName(true, "default")));
+}
+
 TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));

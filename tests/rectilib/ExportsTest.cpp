@@ -5,20 +5,20 @@
 #include <set>
 #include <string>
 
-#include "tests/common/ExportedSymbols.h"
+#include "tests/common/ToolRunner.h"
 
 extern "C" int RectilibHeaderSizeFromC(void);
 
 namespace {
 
 TEST(Exports, OnlyTheSixFunctionsAreExported) {
-    const auto exported = ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libRectilib.so");
-    ASSERT_TRUE(exported.has_value());
+    const std::set<std::string> exported =
+        ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libRectilib.so");
     const std::set<std::string> expected = {
         "RLB_CreatDewapMap T",     "RLB_CteatDewapMap180 T",  "RLB_GetTextHAngle T",
         "RLB_CreatDewap2Map360 T", "RLB_CreatDewap2Map180 T", "RLB_CreateDewap2Map T",
     };
-    EXPECT_EQ(*exported, expected);
+    EXPECT_EQ(exported, expected);
 }
 
 TEST(Exports, HeaderCompilesAsCWithTheSameLayout) {

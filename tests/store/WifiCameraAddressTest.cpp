@@ -13,8 +13,13 @@ TEST(WifiCameraAddress, DefaultsWhenTheSectionIsMissing) {
     const WifiCameraAddress address = ReadWifiCameraAddress(IniFile::Parse("[Profile]\nWIFI=1\n"));
     EXPECT_EQ(address.host, kDefaultWifiCameraHost);
     EXPECT_EQ(address.port, kDefaultWifiCameraPort);
-    EXPECT_EQ(address.LibraryAddress(),
-              std::string(kDefaultWifiCameraHost) + ":" + std::to_string(kDefaultWifiCameraPort));
+    // A camera maker's library takes the dotted address alone.
+    EXPECT_EQ(address.LibraryAddress(), kDefaultWifiCameraHost);
+}
+
+TEST(WifiCameraAddress, LibraryAddressNamesOnlyAPortOtherThanTheDefault) {
+    EXPECT_EQ((WifiCameraAddress{"127.0.0.1", 80}).LibraryAddress(), "127.0.0.1");
+    EXPECT_EQ((WifiCameraAddress{"127.0.0.1", 8080}).LibraryAddress(), "127.0.0.1:8080");
 }
 
 TEST(WifiCameraAddress, ValuesAreTakenOnlyWhenWellFormed) {

@@ -1,0 +1,210 @@
+#include "camera/WifiCamera.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+
+#include "camera/MlCamera.h"
+#include "camera/WifiPicture.h"
+#include "frames/FrameMailbox.h"
+#include "live/DoneEvent.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kStopWait(2000);
+constexpr milliseconds kNoPictureWait(10);
+constexpr milliseconds kKeyInterval(100);
+constexpr int kModeEveryKeyPasses = 5;
+constexpr milliseconds kSignalLostAfter(2000);
+constexpr milliseconds kRetryInterval(1000);
+
+// Waits for a thread's done event until `until`; joins it when it ended, else
+// lets it finish on its own. True when it ended.
+bool Finish(std::thread& thread, DoneEvent& done, Clock::time_point until) {
+    if (!thread.joinable()) {
+        return true;
+    }
+    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+    if (done.Wait(std::max(left, milliseconds(0)))) {
+        thread.join();
+        return true;
+    }
+    std::printf("%s:%d camera thread still busy\n", "CWifiCamera::Stop", __LINE__);
+    thread.detach();
+    return false;
+}
+
+}  // namespace
+
+// What the threads use. They hold it by shared pointer, so a thread that
+// outlives Stop's wait never uses freed memory; the library stays loaded too.
+struct CWifiCamera::Shared {
+    Shared(std::shared_ptr<const MlCamera> lib, std::string addr, const ColourParams& params)
+        : library(std::move(lib)), address(std::move(addr)), colour(params) {}
+
+    ColourParams Colour() {
+        std::lock_guard guard(colourLock);
+        return colour;
+    }
+
+    const std::shared_ptr<const MlCamera> library;
+    const std::string address;
+    FrameMailbox mailbox;
+    WifiPicture picture;    // frame thread only
+    std::mutex colourLock;  // guards colour
+    ColourParams colour;
+    std::atomic<int> key{0};   // the pending key press, 0 for none
+    std::atomic<int> mode{0};  // the camera's mode number as last read
+    std::atomic<bool> signal{true};
+    std::atomic<bool> running{false};  // both threads run while it is set
+    DoneEvent frameDone;
+    DoneEvent keyDone;
+};
+
+CWifiCamera::CWifiCamera(std::shared_ptr<const MlCamera> library, std::string address)
+    : library_(std::move(library)),
+      address_(std::move(address)),
+      shared_(std::make_shared<Shared>(library_, address_, ColourParams{})) {}
+
+CWifiCamera::~CWifiCamera() {
+    Stop();
+}
+
+bool CWifiCamera::Start() {
+    if (IsRunning()) {
+        return true;  // already previewing: a second producer would fight the first
+    }
+    std::printf("InitWIFI\n");
+    if (!shared_->picture.IsReady()) {
+        std::printf("%s:%d no JPEG decoder\n", "CWifiCamera::Start", __LINE__);
+        return false;
+    }
+    const int preview = library_->StartPreview(address_);
+    std::printf("start preview:%s\n", address_.c_str());
+    if (preview == 0) {
+        return false;
+    }
+    shared_->signal = true;
+    shared_->running = true;
+    shared_->frameDone.Reset();
+    shared_->keyDone.Reset();
+    try {
+        frameThread_ = std::thread(&CWifiCamera::FrameThread, shared_, preview);
+    } catch (const std::system_error&) {
+        shared_->running = false;
+        library_->StopPreview(preview);
+        return false;
+    }
+    try {
+        keyThread_ = std::thread(&CWifiCamera::KeyThread, shared_);
+    } catch (const std::system_error&) {
+        Stop();  // the frame thread ends the preview it holds
+        return false;
+    }
+    return true;
+}
+
+void CWifiCamera::Stop() {
+    if (!frameThread_.joinable() && !keyThread_.joinable()) {
+        return;
+    }
+    shared_->running = false;
+    const auto until = Clock::now() + kStopWait;
+    const bool frameEnded = Finish(frameThread_, shared_->frameDone, until);
+    const bool keyEnded = Finish(keyThread_, shared_->keyDone, until);
+    if (!frameEnded || !keyEnded) {
+        // The late thread keeps the old state; a later Start gets fresh state.
+        shared_ = std::make_shared<Shared>(library_, address_, shared_->Colour());
+        return;
+    }
+    shared_->mailbox.ResetMailbox();
+    shared_->key = 0;
+    shared_->mode = 0;
+}
+
+FrameMailbox* CWifiCamera::Mailbox() {
+    return &shared_->mailbox;
+}
+
+int CWifiCamera::ReadMode() {
+    return shared_->mode;
+}
+
+int CWifiCamera::TakeKey() {
+    // Taken and cleared in one step, so a press arriving meanwhile is not lost.
+    return shared_->key.exchange(0);
+}
+
+void CWifiCamera::SetColourParams(const ColourParams& params) {
+    std::lock_guard guard(shared_->colourLock);
+    shared_->colour = params;
+}
+
+bool CWifiCamera::HasSignal() const {
+    return shared_->signal;
+}
+
+void CWifiCamera::FrameThread(std::shared_ptr<Shared> s, int preview) {
+    const MlCamera& library = *s->library;
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kMlFrameBufferSize]);
+    auto lastPicture = Clock::now();
+    auto lastAttempt = lastPicture;
+    while (buffer && s->running) {
+        const int bytes = library.GetVideoFrame(preview, buffer.get(), kMlFrameBufferSize);
+        const auto now = Clock::now();
+        if (bytes > 0) {
+            lastPicture = now;
+            if (!s->signal.exchange(true)) {
+                std::printf("%s:%d signal back\n", "CWifiCamera::FrameThread", __LINE__);
+            }
+            s->picture.Convert(buffer.get(), static_cast<std::size_t>(bytes), s->mailbox,
+                               s->Colour());
+            continue;
+        }
+        // Cameras reboot and drop out of the network: after 2 s without a
+        // picture, start the stream again about once a second.
+        if (now - lastPicture >= kSignalLostAfter) {
+            if (s->signal.exchange(false)) {
+                std::printf("%s:%d no signal\n", "CWifiCamera::FrameThread", __LINE__);
+            }
+            if (now - lastAttempt >= kRetryInterval) {
+                lastAttempt = now;
+                library.StopPreview(preview);
+                preview = library.StartPreview(s->address);
+            }
+        }
+        std::this_thread::sleep_for(kNoPictureWait);
+    }
+    library.StopPreview(preview);
+    s->frameDone.Signal();
+}
+
+void CWifiCamera::KeyThread(std::shared_ptr<Shared> s) {
+    const MlCamera& library = *s->library;
+    for (int pass = 0; s->running; ++pass) {
+        const int key = library.SendGetKeyStatus(s->address);
+        if (key > 0) {
+            s->key = key;
+        }
+        if (pass % kModeEveryKeyPasses == 0) {
+            s->mode = library.SendGetDeviceValue(s->address, kMlCameraMode);
+        }
+        std::this_thread::sleep_for(kKeyInterval);
+    }
+    s->keyDone.Signal();
+}
+
+std::unique_ptr<LiveSource> OpenWifiCamera(std::shared_ptr<const MlCamera> library,
+                                           const std::string& address) {
+    auto camera = std::make_unique<CWifiCamera>(std::move(library), address);
+    if (!camera->Start()) {
+        return nullptr;
+    }
+    return camera;
+}
