@@ -9,6 +9,8 @@
 #include "app/InfoShow.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
+#include "review/ImageWnd.h"
+#include "review/MnPlayDlg.h"
 #include "settings/LangText.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
@@ -83,7 +85,8 @@ void CSorvendiDlg::CreateChildren() {
         uvc.changed = 1;
     });
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
-    viewer_ = MakePanel(this);
+    viewer_ = new CImageWnd(this);
+    viewer_->hide();
     infoShow_ = new CInfoShow(this);
     infoShow_->setGeometry(0, 0, 100, 120);
     infoShow_->hide();
@@ -91,7 +94,10 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->SetFontSize(16);
     patientPanel_ = MakePanel(this);
     controlPanel_ = MakePanel(this);
-    browserPanel_ = MakePanel(this);
+    browserPanel_ = new CMnPlayDlg(viewer_, this);
+    browserPanel_->hide();
+    browserPanel_->SetRecordingFile(
+        [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); });
     settingsPanel_ = MakePanel(this);
     drawingPanel_ = MakePanel(this);
 }
@@ -197,6 +203,15 @@ void CSorvendiDlg::EnterPage(int page) {
                 SaveSettings(sysConfig_, SaveUVCConfig);
             }
             break;
+        case PagePlayback:
+            browserPanel_->EnterPage(sysConfig_.patientName);
+            LayoutPage(PagePlayback);
+            viewer_->SetViewMode(CImageWnd::ViewReview);
+            break;
+        case PageDrawing:
+            viewer_->SetViewMode(CImageWnd::ViewDrawing);
+            LayoutPage(PageDrawing);
+            break;
         default:
             LayoutPage(page);
             break;
@@ -217,8 +232,8 @@ void CSorvendiDlg::LayoutPage(int page) {
     switch (page) {
         case PageHome:
             viewer_->hide();
-            for (QWidget* panel :
-                 {patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
+            for (QWidget* panel : std::initializer_list<QWidget*>{
+                     patientPanel_, controlPanel_, browserPanel_, settingsPanel_, drawingPanel_}) {
                 panel->hide();
             }
             infoShow_->ShowWithClock(rect());
@@ -327,6 +342,8 @@ void CSorvendiDlg::Shutdown() {
     videoWnd_ = nullptr;
     // Stop the USB controller link (a synchronous send to the control panel).
     SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
+    // Stop the browser's worker and empty its list.
+    browserPanel_->Close();
     // Free the home pictures and hide the date/time display.
     splash_ = QImage();
     tilePictures_ = {};

@@ -16,6 +16,8 @@
 
 class CVideoWnd;
 class CInfoShow;
+class CImageWnd;
+class CMnPlayDlg;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -33,6 +35,8 @@ class CSorvendiDlg : public QWidget {
     bool HomeShown() const { return homeShown_; }
     bool ControlPanelHidden() const { return controlPanelHidden_; }
     CVideoWnd* VideoWnd() const { return videoWnd_; }
+    CImageWnd* Viewer() const { return viewer_; }
+    CMnPlayDlg* BrowserPanel() const { return browserPanel_; }
     CInfoShow* InfoShow() const { return infoShow_; }
     // The tiles' rectangles as last painted (empty until a tile is drawn).
     const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
@@ -78,11 +82,11 @@ class CSorvendiDlg : public QWidget {
 
     // Children, owned through Qt's parent; created hidden by Initialise.
     CVideoWnd* videoWnd_ = nullptr;
-    QWidget* viewer_ = nullptr;
+    CImageWnd* viewer_ = nullptr;
     CInfoShow* infoShow_ = nullptr;
     QWidget* patientPanel_ = nullptr;
     QWidget* controlPanel_ = nullptr;
-    QWidget* browserPanel_ = nullptr;
+    CMnPlayDlg* browserPanel_ = nullptr;
     QWidget* settingsPanel_ = nullptr;
     QWidget* drawingPanel_ = nullptr;
 };

@@ -75,6 +75,10 @@ class CVideoWnd : public QWidget {
     // The record command: the name is the file of a recording that starts now;
     // the video thread starts or ends it on its next pass.
     void ToggleRecording(const std::string& fileName);
+    // The file a running recording writes, empty when none; a recording goes on
+    // while the live page is left. Safe from the interface thread while the
+    // video thread records.
+    std::string RecordingFile() const { return recorder_.RunningFile(); }
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);

@@ -26,6 +26,7 @@ constexpr int kMaxSide = 8192;
 // What the encoder thread shares with the recorder. The thread holds its own
 // reference, so a thread that outlives Stop's bounded wait still has it.
 struct RecorderSession {
+    std::string fileName;
     CVideoRecorder::Size size;
     RecordSlots slots;
     std::unique_ptr<Mp4Writer> writer;
@@ -132,6 +133,19 @@ CVideoRecorder::Size CVideoRecorder::RecordingSize() const {
     return session_ ? session_->size : Size{};
 }
 
+std::string CVideoRecorder::RunningFile() const {
+    std::shared_ptr<RecorderSession> s;
+    {
+        std::lock_guard guard(nameLock_);
+        s = writing_.lock();
+    }
+    if (!s) {
+        return {};
+    }
+    std::lock_guard guard(s->lock);
+    return s->done ? std::string() : s->fileName;
+}
+
 bool CVideoRecorder::Start(int width, int height) {
     const std::string fileName = FileName();
     if (session_ || fileName.empty()) {
@@ -141,7 +155,13 @@ bool CVideoRecorder::Start(int width, int height) {
         return false;
     }
     auto s = std::make_shared<RecorderSession>();
+    s->fileName = fileName;
     s->size = {width, height};
+    {
+        // Named before the file is made; a Start that fails releases the session.
+        std::lock_guard guard(nameLock_);
+        writing_ = s;
+    }
     if (!s->slots.Allocate(2 * static_cast<size_t>(width) * height)) {
         return false;
     }

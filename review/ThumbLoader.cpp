@@ -1,0 +1,127 @@
+#include "review/ThumbLoader.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "review/ThumbMaker.h"
+
+// What the worker shares with its owner. The worker holds its own reference,
+// so a worker that outlives Stop's bounded wait still has it.
+struct ThumbLoader::State {
+    Sinks sinks;
+    Maker maker;
+    std::thread worker;
+    std::mutex lock;  // guards everything below but `interrupt`; sinks run under it
+    std::condition_variable changed;
+    int generation = 0;
+    Lister lister;  // the listing still to run
+    std::deque<ThumbJob> jobs;
+    bool working = false;
+    bool stopping = false;
+    bool ended = false;
+    std::atomic<bool> interrupt{false};  // ends the thumbnail being made
+};
+
+ThumbLoader::ThumbLoader(Sinks sinks, Maker maker) : state_(std::make_shared<State>()) {
+    state_->sinks = std::move(sinks);
+    state_->maker =
+        maker ? std::move(maker) : [](const ThumbJob& job, const std::atomic<bool>& interrupt) {
+            return MakeThumb(job.key.path, job.kind, interrupt);
+        };
+    try {
+        state_->worker = std::thread(Run, state_);
+    } catch (const std::system_error&) {
+        // Without a worker nothing is listed; the column stays empty.
+        std::printf("%s:%d no worker thread\n", "ThumbLoader::ThumbLoader", __LINE__);
+        state_->ended = true;
+    }
+}
+
+ThumbLoader::~ThumbLoader() {
+    Stop();
+}
+
+int ThumbLoader::List(Lister lister) {
+    std::lock_guard guard(state_->lock);
+    state_->lister = std::move(lister);
+    state_->jobs.clear();
+    state_->interrupt = true;
+    state_->changed.notify_all();
+    return ++state_->generation;
+}
+
+void ThumbLoader::Want(int generation, std::vector<ThumbJob> jobs) {
+    std::lock_guard guard(state_->lock);
+    if (generation != state_->generation) {
+        return;
+    }
+    state_->jobs.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
+    state_->changed.notify_all();
+}
+
+bool ThumbLoader::Idle() const {
+    std::lock_guard guard(state_->lock);
+    return !state_->lister && state_->jobs.empty() && !state_->working;
+}
+
+void ThumbLoader::Stop() {
+    State& s = *state_;
+    std::unique_lock guard(s.lock);
+    if (!s.worker.joinable()) {
+        return;
+    }
+    s.stopping = true;
+    s.interrupt = true;
+    s.changed.notify_all();
+    const bool ended =
+        s.changed.wait_for(guard, std::chrono::milliseconds(kStopWaitMs), [&] { return s.ended; });
+    std::thread worker = std::move(s.worker);
+    guard.unlock();
+    if (ended) {
+        worker.join();
+    } else {
+        std::printf("%s:%d worker still busy\n", "ThumbLoader::Stop", __LINE__);
+        worker.detach();
+    }
+}
+
+void ThumbLoader::Run(const std::shared_ptr<State>& state) {
+    State& s = *state;
+    std::unique_lock guard(s.lock);
+    for (;;) {
+        s.changed.wait(guard, [&] { return s.stopping || s.lister || !s.jobs.empty(); });
+        if (s.stopping) {
+            break;
+        }
+        const int generation = s.generation;
+        s.interrupt = false;
+        s.working = true;
+        if (s.lister) {
+            const Lister lister = std::move(s.lister);
+            s.lister = nullptr;
+            guard.unlock();
+            std::vector<MediaFile> files = lister();
+            guard.lock();
+            if (generation == s.generation && !s.stopping) {
+                s.sinks.listed(generation, std::move(files));
+            }
+        } else {
+            ThumbJob job = std::move(s.jobs.front());
+            s.jobs.pop_front();
+            guard.unlock();
+            QImage thumb = s.maker(job, s.interrupt);
+            guard.lock();
+            if (generation == s.generation && !s.stopping) {
+                s.sinks.made(generation, std::move(job.key), std::move(thumb));
+            }
+        }
+        s.working = false;
+    }
+    s.ended = true;
+    s.changed.notify_all();
+}
