@@ -32,13 +32,9 @@ CMnPlayDlg::CMnPlayDlg(CImageWnd* viewer, QWidget* parent, ThumbLoader::Maker ma
                        },
                        Qt::QueuedConnection);
                },
-               [this](int generation, ThumbKey key, QImage thumb) {
+               [this] {
                    QMetaObject::invokeMethod(
-                       this,
-                       [this, generation, key = std::move(key), thumb = std::move(thumb)] {
-                           OnThumb(generation, key, thumb);
-                       },
-                       Qt::QueuedConnection);
+                       this, [this] { TakeThumbs(); }, Qt::QueuedConnection);
                }},
               std::move(maker)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -123,13 +119,15 @@ void CMnPlayDlg::OnListed(int generation, std::vector<MediaFile> files) {
     }
 }
 
-void CMnPlayDlg::OnThumb(int generation, const ThumbKey& key, QImage thumb) {
-    if (generation == generation_) {
-        thumbs_->AddThumb(key, std::move(thumb));
+void CMnPlayDlg::TakeThumbs() {
+    for (ThumbResult& result : loader_.TakeThumbs()) {
+        thumbs_->AddThumb(result.key, std::move(result.thumb));
     }
 }
 
 void CMnPlayDlg::RequestThumbs() {
+    // Those made meanwhile count as made, so none is asked for twice.
+    TakeThumbs();
     loader_.Want(generation_, thumbs_->MissingThumbs());
 }
 

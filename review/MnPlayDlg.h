@@ -68,7 +68,7 @@ class CMnPlayDlg : public QWidget {
     void LayOut();
     void StartListing(ThumbLoader::Lister lister);
     void OnListed(int generation, std::vector<MediaFile> files);
-    void OnThumb(int generation, const ThumbKey& key, QImage thumb);
+    void TakeThumbs();
     void RequestThumbs();
     void OpenItem(int index);
     void RefreshChosenThumb();

@@ -87,7 +87,8 @@ void ThumbColumn::ShowRow(int index) {
     } else if (index >= topIndex_ + whole) {
         topIndex_ = index - whole + 1;
     }
-    Renumber();
+    // No further down than the last item in the last whole row.
+    topIndex_ = std::clamp(topIndex_, 0, std::max(0, Count() - whole));
 }
 
 int ThumbColumn::HitTest(QPoint point) const {

@@ -52,7 +52,7 @@ class ThumbColumn {
     bool Select(int index);
     // Removes the item and renumbers; nothing happens for an unknown index.
     void Remove(int index);
-    // Moves the first shown row so that the item is shown.
+    // Moves the first shown row so that the item is in a whole row.
     void ShowRow(int index);
 
     // The item whose thumbnail holds the point (right and bottom edges

@@ -1,5 +1,6 @@
 #include "review/ThumbLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "review/ThumbMaker.h"
 
@@ -21,6 +23,9 @@ struct ThumbLoader::State {
     int generation = 0;
     Lister lister;  // the listing still to run
     std::deque<ThumbJob> jobs;
+    std::vector<ThumbResult> made;  // waiting for TakeThumbs
+    bool told = false;              // thumbsReady ran since the last TakeThumbs
+    ThumbJob current;               // the thumbnail being made, while `working`
     bool working = false;
     bool stopping = false;
     bool ended = false;
@@ -50,6 +55,7 @@ int ThumbLoader::List(Lister lister) {
     std::lock_guard guard(state_->lock);
     state_->lister = std::move(lister);
     state_->jobs.clear();
+    state_->made.clear();
     state_->interrupt = true;
     state_->changed.notify_all();
     return ++state_->generation;
@@ -57,11 +63,26 @@ int ThumbLoader::List(Lister lister) {
 
 void ThumbLoader::Want(int generation, std::vector<ThumbJob> jobs) {
     std::lock_guard guard(state_->lock);
-    if (generation != state_->generation) {
+    State& s = *state_;
+    if (generation != s.generation) {
         return;
     }
-    state_->jobs.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
-    state_->changed.notify_all();
+    s.jobs.clear();
+    for (ThumbJob& job : jobs) {
+        const bool making = s.working && s.current.key == job.key;
+        const bool waiting = std::any_of(s.made.begin(), s.made.end(),
+                                         [&](const ThumbResult& r) { return r.key == job.key; });
+        if (!making && !waiting) {
+            s.jobs.push_back(std::move(job));
+        }
+    }
+    s.changed.notify_all();
+}
+
+std::vector<ThumbResult> ThumbLoader::TakeThumbs() {
+    std::lock_guard guard(state_->lock);
+    state_->told = false;
+    return std::exchange(state_->made, {});
 }
 
 bool ThumbLoader::Idle() const {
@@ -111,13 +132,16 @@ void ThumbLoader::Run(const std::shared_ptr<State>& state) {
                 s.sinks.listed(generation, std::move(files));
             }
         } else {
-            ThumbJob job = std::move(s.jobs.front());
+            s.current = std::move(s.jobs.front());
             s.jobs.pop_front();
             guard.unlock();
-            QImage thumb = s.maker(job, s.interrupt);
+            QImage thumb = s.maker(s.current, s.interrupt);
             guard.lock();
             if (generation == s.generation && !s.stopping) {
-                s.sinks.made(generation, std::move(job.key), std::move(thumb));
+                s.made.push_back({std::move(s.current.key), std::move(thumb)});
+                if (!std::exchange(s.told, true)) {
+                    s.sinks.thumbsReady();
+                }
             }
         }
         s.working = false;

@@ -4,8 +4,9 @@
 // in the order asked, the shown rows first. Every listing starts a new
 // generation: the pending work of older ones is dropped and a thumbnail being
 // made for one is interrupted, so the results of two listings never mix.
-// Results go to the sinks, which run on the worker thread and post them on to
-// the interface thread.
+// A listing goes to its sink; finished thumbnails wait in the loader until
+// the interface thread takes them, and a sink tells it that some wait. The
+// sinks run on the worker thread and post on to the interface thread.
 
 #include <QImage>
 #include <atomic>
@@ -21,6 +22,11 @@ struct ThumbJob {
     MediaKind kind = MediaKind::None;
 };
 
+struct ThumbResult {
+    ThumbKey key;
+    QImage thumb;  // null: the file cannot be read
+};
+
 class ThumbLoader {
   public:
     // How long Stop waits for a thumbnail being made.
@@ -31,7 +37,8 @@ class ThumbLoader {
     using Maker = std::function<QImage(const ThumbJob& job, const std::atomic<bool>& interrupt)>;
     struct Sinks {
         std::function<void(int generation, std::vector<MediaFile> files)> listed;
-        std::function<void(int generation, ThumbKey key, QImage thumb)> made;
+        // Thumbnails wait for TakeThumbs; not called again until they are taken.
+        std::function<void()> thumbsReady;
     };
 
     // Starts the worker. Without a maker the stored files are read (MakeThumb).
@@ -46,8 +53,11 @@ class ThumbLoader {
     // Starts a new generation with nothing to do: older work is dropped.
     void Cancel() { List(nullptr); }
     // The thumbnails the generation wants next, first first; replaces what it
-    // wanted before. Ignored for an older generation.
+    // wanted before. The one being made and those waiting to be taken are not
+    // made again. Ignored for an older generation.
     void Want(int generation, std::vector<ThumbJob> jobs);
+    // The current generation's finished thumbnails, in the order made.
+    std::vector<ThumbResult> TakeThumbs();
     // Whether nothing is pending or being made.
     bool Idle() const;
     // Ends the worker, waiting at most kStopWaitMs for a thumbnail being made.

@@ -4,7 +4,6 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -67,8 +66,9 @@ QImage JpegThumb(const QByteArray& bytes) {
     if (bytesNeeded > kMaxDecodedBytes) {
         return {};
     }
+    // Zeroed: rows a damaged file leaves undecoded stay black.
     const std::unique_ptr<std::uint8_t[]> pixels(
-        new (std::nothrow) std::uint8_t[static_cast<size_t>(bytesNeeded)]);
+        new (std::nothrow) std::uint8_t[static_cast<size_t>(bytesNeeded)]());
     if (!pixels) {
         return {};
     }
@@ -113,13 +113,17 @@ QImage ComposeThumb(const std::uint8_t* bgra, int width, int height, int stride)
     libyuv::ARGBScale(bgra, stride, width, height, scaled.get(), place.width * 4, place.width,
                       kHeight, libyuv::kFilterBox);
     thumb.fill(Qt::transparent);
-    // Only the columns that land inside the thumbnail are copied.
+    // Only the columns that land inside the thumbnail are copied, opaque: the
+    // box filter's rounding leaves alpha a little below 255.
     const int first = std::max(0, -place.x);
     const int columns = std::min(place.width - first, kWidth - std::max(0, place.x));
     for (int row = 0; row < kHeight; ++row) {
-        std::memcpy(thumb.scanLine(row) + std::max(0, place.x) * 4,
-                    scaled.get() + (static_cast<size_t>(row) * place.width + first) * 4,
-                    static_cast<size_t>(columns) * 4);
+        const auto* from = reinterpret_cast<const std::uint32_t*>(scaled.get()) +
+                           static_cast<size_t>(row) * place.width + first;
+        auto* to = reinterpret_cast<std::uint32_t*>(thumb.scanLine(row)) + std::max(0, place.x);
+        for (int column = 0; column < columns; ++column) {
+            to[column] = from[column] | 0xFF000000u;
+        }
     }
     return thumb;
 }
