@@ -27,12 +27,8 @@ void CBmpFileWnd::ClearItems() {
     update();
 }
 
-void CBmpFileWnd::SetItems(const std::vector<MediaFile>& files) {
-    column_.Clear();
-    for (const MediaFile& file : files) {
-        column_.Append(MakeThumbItem(file));
-    }
-    column_.Renumber();
+void CBmpFileWnd::SetItems(std::vector<MediaFile> files) {
+    column_.SetItems(std::move(files));
     ViewChanged();
 }
 
@@ -63,7 +59,7 @@ void CBmpFileWnd::MarkChosen(int index) {
 
 void CBmpFileWnd::RemoveItem(int index) {
     if (index >= 0 && index < column_.Count()) {
-        cache_.Remove(KeyOf(column_.Item(index).file));
+        cache_.Remove(KeyOf(column_.Item(index)));
     }
     column_.Remove(index);
     ViewChanged();
@@ -77,11 +73,11 @@ void CBmpFileWnd::AddThumb(const ThumbKey& key, QImage thumb) {
 std::vector<ThumbJob> CBmpFileWnd::MissingThumbs() {
     const std::vector<int> order = column_.LoadOrder();
     for (auto i = order.rbegin(); i != order.rend(); ++i) {
-        cache_.Touch(KeyOf(column_.Item(*i).file));
+        cache_.Touch(KeyOf(column_.Item(*i)));
     }
     std::vector<ThumbJob> jobs;
     for (const int i : order) {
-        const MediaFile& file = column_.Item(i).file;
+        const MediaFile& file = column_.Item(i);
         ThumbKey key = KeyOf(file);
         if (!cache_.Contains(key)) {
             jobs.push_back({std::move(key), file.kind});
@@ -111,11 +107,11 @@ void CBmpFileWnd::paintEvent(QPaintEvent*) {
 }
 
 void CBmpFileWnd::PaintRow(QPainter& painter, int row, int index) {
-    const ThumbItem& item = column_.Item(index);
+    const MediaFile& item = column_.Item(index);
     const QRect thumbRect = column_.ThumbRect(row);
     // Frames are drawn inside the column, whose width may cut the thumbnail.
     const QRect frame = thumbRect.intersected(rect());
-    const QImage* thumb = cache_.Find(KeyOf(item.file));
+    const QImage* thumb = cache_.Find(KeyOf(item));
     if (thumb && !thumb->isNull()) {
         painter.drawImage(thumbRect, *thumb);
     } else {
@@ -131,9 +127,9 @@ void CBmpFileWnd::PaintRow(QPainter& painter, int row, int index) {
     }
     const QRect label(thumbRect.left(), thumbRect.bottom() + 1, thumbRect.width(),
                       ThumbColumn::kLabelHeight);
-    DrawTextInRect(painter, item.name, MakeFont(kFontFamily, kLabelPoints), QRectF(label),
-                   TextAlign::Centre, TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
-    if (item.file.kind == MediaKind::Video && badge_ && !badge_->isNull()) {
+    DrawTextInRect(painter, FileNameLabel(item.path), MakeFont(kFontFamily, kLabelPoints),
+                   QRectF(label), TextAlign::Centre, TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
+    if (item.kind == MediaKind::Video && badge_ && !badge_->isNull()) {
         // Over the middle of the thumbnail.
         painter.drawImage(QRect(thumbRect.left() + thumbRect.width() / 2 - kBadgeSize / 2,
                                 thumbRect.top() + thumbRect.height() / 2 - kBadgeSize / 2,

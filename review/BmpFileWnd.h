@@ -29,7 +29,7 @@ class CBmpFileWnd : public QWidget {
     // The operations of the column; each repaints.
     void ClearItems();
     // Replaces the items with the listed files, in their order.
-    void SetItems(const std::vector<MediaFile>& files);
+    void SetItems(std::vector<MediaFile> files);
     void ScrollUp();
     void ScrollDown();
     // Chooses the item and posts WM_ITEM_SELECTED; 0 when nothing changed.

@@ -8,6 +8,7 @@
 #include "review/FitRect.h"
 #include "review/PictureFile.h"
 #include "review/ProgressBar.h"
+#include "review/ThumbColumn.h"
 #include "store/MediaListing.h"
 #include "ui/DrawingHelpers.h"
 
@@ -126,9 +127,7 @@ void CImageWnd::SwapPicture(QImage& picture) {
 }
 
 QString CImageWnd::Caption() const {
-    const auto slash = path_.rfind('/');
-    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    return QString::fromStdString(name) + QStringLiteral("    ") + timeText_;
+    return FileNameLabel(path_) + QStringLiteral("    ") + timeText_;
 }
 
 QRect CImageWnd::BadgeRect() const {

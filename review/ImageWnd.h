@@ -26,13 +26,10 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
 
     // Null puts back the playback that plays nothing.
     void SetPlayback(std::unique_ptr<VideoPlayback> playback);
-    VideoPlayback& Playback() { return *playback_; }
     void SetDrawing(std::unique_ptr<ViewerDrawing> drawing) { drawing_ = std::move(drawing); }
-    ViewerDrawing* Drawing() const { return drawing_.get(); }
 
     // Set by the main window with the page: nothing, review or drawing.
     void SetViewMode(int mode);
-    int GetViewMode() const { return viewMode_; }
     // Shown in the caption after the file name; set before an item is opened.
     void SetTimeText(const QString& text) { timeText_ = text; }
 

@@ -136,8 +136,8 @@ void CMnPlayDlg::OpenItem(int index) {
     if (index < 0 || index >= column.Count()) {
         return;
     }
-    viewer_->SetTimeText(column.Item(index).timeText);
-    viewer_->OpenMediaFile(column.Item(index).file.path);
+    viewer_->SetTimeText(QString::fromStdString(MediaTimeText(column.Item(index).time)));
+    viewer_->OpenMediaFile(column.Item(index).path);
 }
 
 void CMnPlayDlg::ShowPage(int page) {
@@ -163,7 +163,7 @@ void CMnPlayDlg::OnDelete() {
     if (index < 0) {
         return;
     }
-    const std::string path = thumbs_->Column().Item(index).file.path;
+    const std::string path = thumbs_->Column().Item(index).path;
     const std::string recording = recordingFile_ ? recordingFile_() : std::string();
     if (!recording.empty() && IsSameFile(path, recording)) {
         QMessageBox::warning(this, QStringLiteral("Warning"),
@@ -221,13 +221,12 @@ void CMnPlayDlg::RefreshChosenThumb() {
     if (index < 0) {
         return;
     }
-    ThumbItem& item = thumbs_->Column().Item(index);
-    MediaFile file = item.file;
-    if (!RefreshMediaFile(file)) {
+    MediaFile& item = thumbs_->Column().Item(index);
+    const ThumbKey old = KeyOf(item);
+    if (!RefreshMediaFile(item)) {
         return;
     }
-    thumbs_->Cache().Remove(KeyOf(item.file));
-    item = MakeThumbItem(std::move(file));
+    thumbs_->Cache().Remove(old);
     RequestThumbs();
     thumbs_->update();
 }

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-ThumbItem MakeThumbItem(MediaFile file) {
-    const auto slash = file.path.rfind('/');
-    const std::string name = slash == std::string::npos ? file.path : file.path.substr(slash + 1);
-    ThumbItem item;
-    item.name = QString::fromStdString(name);
-    item.timeText = QString::fromStdString(MediaTimeText(file.time));
-    item.file = std::move(file);
-    return item;
+QString FileNameLabel(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 void ThumbColumn::Clear() {
@@ -18,8 +13,11 @@ void ThumbColumn::Clear() {
     Renumber();
 }
 
-void ThumbColumn::Append(ThumbItem item) {
-    items_.push_back(std::move(item));
+void ThumbColumn::SetItems(std::vector<MediaFile> files) {
+    items_ = std::move(files);
+    chosen_ = -1;
+    topIndex_ = -1;
+    Renumber();
 }
 
 void ThumbColumn::Renumber() {
@@ -133,7 +131,7 @@ std::vector<int> ThumbColumn::LoadOrder() const {
 
 int ThumbColumn::Find(const std::string& path) const {
     for (int i = 0; i < Count(); ++i) {
-        if (Item(i).file.path == path) {
+        if (Item(i).path == path) {
             return i;
         }
     }

@@ -8,18 +8,14 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "store/MediaListing.h"
 
-struct ThumbItem {
-    MediaFile file;
-    QString name;      // the file name, for the label
-    QString timeText;  // the local last-write time, for the viewer's caption
-};
-
-// Makes an item of a listed file.
-ThumbItem MakeThumbItem(MediaFile file);
+// The text after the path's last '/' (the whole path when there is none),
+// for the labels and the viewer's caption.
+QString FileNameLabel(const std::string& path);
 
 class ThumbColumn {
   public:
@@ -33,12 +29,11 @@ class ThumbColumn {
     static constexpr int kLoadBehind = 64;
 
     void SetClientSize(QSize size) { client_ = size; }
-    QSize ClientSize() const { return client_; }
 
     // Empties the list and renumbers (no first row).
     void Clear();
-    // Adds an item at the end without renumbering.
-    void Append(ThumbItem item);
+    // The listed files become the items, in their order, and are renumbered.
+    void SetItems(std::vector<MediaFile> files);
     // Fixes the first shown row for the items and the client height: 0 when
     // all fit (height / 117 rows), else kept but no further down than the last
     // item allows; -1 for an empty list.
@@ -68,15 +63,15 @@ class ThumbColumn {
     std::vector<int> LoadOrder() const;
 
     int Count() const { return static_cast<int>(items_.size()); }
-    const ThumbItem& Item(int index) const { return items_[static_cast<size_t>(index)]; }
-    ThumbItem& Item(int index) { return items_[static_cast<size_t>(index)]; }
+    const MediaFile& Item(int index) const { return items_[static_cast<size_t>(index)]; }
+    MediaFile& Item(int index) { return items_[static_cast<size_t>(index)]; }
     int TopIndex() const { return topIndex_; }
     int Chosen() const { return chosen_; }
     // The item showing `path`, or -1.
     int Find(const std::string& path) const;
 
   private:
-    std::vector<ThumbItem> items_;
+    std::vector<MediaFile> items_;
     QSize client_;
     int topIndex_ = -1;
     int chosen_ = -1;

@@ -75,7 +75,7 @@ class BrowserFixture : public testing::Test {
 
     CBmpFileWnd& Thumbs() const { return *panel_->ThumbWnd(); }
     const ThumbColumn& Column() const { return Thumbs().Column(); }
-    std::string PathAt(int index) const { return Column().Item(index).file.path; }
+    std::string PathAt(int index) const { return Column().Item(index).path; }
 
     // Whether the list holds `count` items and every thumbnail it wants is made.
     bool Loaded(int count) const {
@@ -83,7 +83,7 @@ class BrowserFixture : public testing::Test {
             return false;
         }
         for (const int i : Column().LoadOrder()) {
-            if (!Thumbs().Cache().Contains(KeyOf(Column().Item(i).file))) {
+            if (!Thumbs().Cache().Contains(KeyOf(Column().Item(i)))) {
                 return false;
             }
         }

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QTest>
+#include <QWheelEvent>
+
 #include "tests/review/BrowserFixture.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
@@ -165,7 +168,7 @@ TEST_F(BrowserTest, RelistingKeepsTheShownItemChosen) {
     media_.Damaged("zz.jpg", kDay - 3600);
     ASSERT_TRUE(EnterAndLoad(12));
     ASSERT_TRUE(Choose(11));
-    const QImage* unreadable = Thumbs().Cache().Find(KeyOf(Column().Item(11).file));
+    const QImage* unreadable = Thumbs().Cache().Find(KeyOf(Column().Item(11)));
     ASSERT_NE(unreadable, nullptr);
     EXPECT_TRUE(unreadable->isNull());
 
@@ -215,10 +218,40 @@ TEST_F(BrowserTest, RefreshRemakesTheChosenThumbnail) {
     media_.Picture("p.jpg", {640, 480}, Qt::red, kDay + 60);
     PostWindowMessage(panel_, WM_REFRESH_THUMB);
     ASSERT_TRUE(RunUntil([&] {
-        const QImage* thumb = Thumbs().Cache().Find(KeyOf(Column().Item(0).file));
+        const QImage* thumb = Thumbs().Cache().Find(KeyOf(Column().Item(0)));
         return thumb && !thumb->isNull() && qRed(thumb->pixel(104, 58)) > 200;
     }));
-    EXPECT_EQ(Column().Item(0).file.time, kDay + 60);
+    EXPECT_EQ(Column().Item(0).time, kDay + 60);
+}
+
+// The wheel (a notch a row, half notches add up) and the arrow keys scroll
+// the column; holding an arrow button scrolls on.
+TEST_F(BrowserTest, WheelKeysAndHeldArrowsScroll) {
+    for (int i = 0; i < 12; ++i) {
+        media_.Picture("p" + std::to_string(i) + ".jpg", {64, 48}, Qt::gray, kDay - i * 60);
+    }
+    ASSERT_TRUE(EnterAndLoad(12));
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Thumbs(), &event);
+    };
+    QTest::keyClick(&Thumbs(), Qt::Key_Down);
+    EXPECT_EQ(Column().TopIndex(), 1);
+    QTest::keyClick(&Thumbs(), Qt::Key_Up);
+    EXPECT_EQ(Column().TopIndex(), 0);
+    wheel(-240);
+    EXPECT_EQ(Column().TopIndex(), 2);
+    wheel(120);
+    EXPECT_EQ(Column().TopIndex(), 1);
+    wheel(-60);
+    EXPECT_EQ(Column().TopIndex(), 1);
+    wheel(-60);
+    EXPECT_EQ(Column().TopIndex(), 2);
+
+    QTest::mousePress(panel_->Button(CMnPlayDlg::IdDown), Qt::LeftButton);
+    EXPECT_TRUE(RunUntil([&] { return Column().TopIndex() == 12 - Column().WholeRows(); }));
+    QTest::mouseRelease(panel_->Button(CMnPlayDlg::IdDown), Qt::LeftButton);
 }
 
 // On a 1280-pixel screen the strip is 160 wide: every button stays inside it.

@@ -10,12 +10,11 @@ namespace {
 ThumbColumn Column(int height, int count) {
     ThumbColumn column;
     column.SetClientSize(QSize(200, height));
+    std::vector<MediaFile> files(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        MediaFile file;
-        file.path = "/p/default/VX" + std::to_string(i) + ".jpg";
-        column.Append(MakeThumbItem(file));
+        files[static_cast<size_t>(i)].path = "/p/default/VX" + std::to_string(i) + ".jpg";
     }
-    column.Renumber();
+    column.SetItems(std::move(files));
     return column;
 }
 
@@ -95,7 +94,8 @@ TEST(ThumbColumn, ChoosingAndRemoving) {
 
     column.Remove(0);  // an item above the chosen one
     EXPECT_EQ(column.Chosen(), 2);
-    EXPECT_EQ(column.Item(2).name, QStringLiteral("VX3.jpg"));
+    EXPECT_EQ(FileNameLabel(column.Item(2).path), QStringLiteral("VX3.jpg"));
+    EXPECT_EQ(FileNameLabel("no-folder.jpg"), QStringLiteral("no-folder.jpg"));
     column.Remove(7);  // no such item
     EXPECT_EQ(column.Count(), 3);
     EXPECT_EQ(column.Find("/p/default/VX3.jpg"), 2);

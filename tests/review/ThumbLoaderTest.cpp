@@ -110,7 +110,7 @@ TEST_F(FirstScreen, ComesBeforeTheRest) {
         RunUntil([&] { return gate_->Started() == 7 && Thumbs().Cache().Size() == 6; }, 20s));
     ASSERT_EQ(Column().VisibleRows(), 6);
     for (int i = 0; i < 6; ++i) {
-        const QImage* thumb = Thumbs().Cache().Find(KeyOf(Column().Item(i).file));
+        const QImage* thumb = Thumbs().Cache().Find(KeyOf(Column().Item(i)));
         ASSERT_NE(thumb, nullptr) << "row " << i;
         EXPECT_FALSE(thumb->isNull());
     }
@@ -230,7 +230,7 @@ TEST_F(ManyPictures, HoldAtMost512Thumbnails) {
     EXPECT_EQ(Thumbs().Cache().Size(), ThumbCache::kDefaultCapacity);
     for (int row = 0; row < Column().VisibleRows() && Column().TopIndex() + row < 600; ++row) {
         const QImage* thumb =
-            Thumbs().Cache().Find(KeyOf(Column().Item(Column().TopIndex() + row).file));
+            Thumbs().Cache().Find(KeyOf(Column().Item(Column().TopIndex() + row)));
         ASSERT_NE(thumb, nullptr);
         EXPECT_FALSE(thumb->isNull());
     }
