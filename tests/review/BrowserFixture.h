@@ -3,11 +3,6 @@
 // records the pages asked for), the viewer at the left and the browser panel
 // as a 240-pixel strip at the right, over a patient folder of real files.
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -15,6 +10,7 @@
 #include "review/BmpFileWnd.h"
 #include "review/ImageWnd.h"
 #include "review/MnPlayDlg.h"
+#include "tests/common/BoxAnswers.h"
 #include "tests/common/RunUntil.h"
 #include "tests/review/MediaFolder.h"
 #include "ui/WindowMessage.h"
@@ -32,33 +28,6 @@ class PageHost : public QWidget {
             }
         }
     }
-};
-
-// Answers the message boxes that come up next, one answer each, in order,
-// and keeps their texts and default buttons.
-class BoxAnswers {
-  public:
-    explicit BoxAnswers(std::vector<QMessageBox::StandardButton> answers)
-        : answers_(std::move(answers)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(10);
-    }
-    std::vector<QString> texts;
-    std::vector<QMessageBox::StandardButton> defaults;
-
-  private:
-    void Answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || texts.size() >= answers_.size()) {
-            return;
-        }
-        texts.push_back(box->text());
-        defaults.push_back(box->standardButton(box->defaultButton()));
-        box->button(answers_[texts.size() - 1])->click();
-    }
-
-    std::vector<QMessageBox::StandardButton> answers_;
-    QTimer timer_;
 };
 
 class BrowserFixture : public testing::Test {
