@@ -124,7 +124,7 @@ void BM_PeerTurboJpegEighth(benchmark::State& state) {
     tjhandle tj = tjInitDecompress();
     std::vector<std::uint8_t> pixels;
     for (auto _ : state) {
-        const std::optional<QByteArray> bytes = ReadFileBytes(path, 1 << 28);
+        const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
         const auto* data = reinterpret_cast<const unsigned char*>(bytes->constData());
         int w = 0;
         int h = 0;
@@ -145,7 +145,7 @@ void BM_PeerTurboJpegEighth(benchmark::State& state) {
 void BM_PeerQImageReaderScaled(benchmark::State& state) {
     const std::string& path = TheSamples().Jpeg(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const std::optional<QByteArray> bytes = ReadFileBytes(path, 1 << 28);
+        const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
         QBuffer buffer;
         buffer.setData(*bytes);
         buffer.open(QIODevice::ReadOnly);

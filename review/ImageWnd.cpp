@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 kMaxPictureBytes = 256 << 20;
 constexpr int kCaptionPoints = 8;
 const QRectF kCaptionRect(10, 10, 400, 20);
 
@@ -73,7 +72,7 @@ int CImageWnd::OpenImgFile(const std::string& path) {
     if (path == path_ && ShowsPicture()) {
         return 0;
     }
-    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureBytes);
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     QImage picture = bytes ? DecodePicture(*bytes) : QImage();
     if (picture.isNull()) {
         return ShowUnreadable(path);

@@ -58,7 +58,6 @@ CMnPlayDlg::CMnPlayDlg(CImageWnd* viewer, QWidget* parent, ThumbLoader::Maker ma
     arrowSize_ = Button(IdUp)->size();
 
     thumbs_ = new CBmpFileWnd(this);
-    thumbs_->setGeometry(0, 0, 100, 100);
     thumbs_->SetBadge(&badge_);
     thumbs_->SetViewChanged([this] { RequestThumbs(); });
     LayOut();
@@ -111,7 +110,7 @@ void CMnPlayDlg::OnListed(int generation, std::vector<MediaFile> files) {
     if (generation != generation_) {
         return;
     }
-    thumbs_->SetItems(files);
+    thumbs_->SetItems(std::move(files));
     // The item the viewer shows stays chosen (after a visit to the drawing page).
     const int shown = thumbs_->Column().Find(viewer_->Path());
     if (shown >= 0) {
@@ -238,7 +237,11 @@ void CMnPlayDlg::customEvent(QEvent* event) {
     }
     const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() == WM_ITEM_SELECTED) {
-        OpenItem(static_cast<int>(message->lParam()));
+        // A choice that a new listing replaced meanwhile opens nothing.
+        const auto index = static_cast<int>(message->lParam());
+        if (index == thumbs_->Column().Chosen()) {
+            OpenItem(index);
+        }
     } else if (message->message() == WM_REFRESH_THUMB) {
         RefreshChosenThumb();
     }

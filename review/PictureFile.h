@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+// Far beyond any camera's picture file; a larger one is not read.
+inline constexpr qint64 kMaxPictureFileBytes = 256 << 20;
+
 // The file's bytes, or nothing when it cannot be read, is not a regular
 // file or is larger than `limit`.
 std::optional<QByteArray> ReadFileBytes(const std::string& path, qint64 limit);

@@ -16,7 +16,6 @@ namespace {
 constexpr int kWidth = ThumbColumn::kThumbWidth;
 constexpr int kHeight = ThumbColumn::kThumbHeight;
 // Far beyond any camera's picture; a damaged header claiming more is not decoded.
-constexpr qint64 kMaxFileBytes = 256 << 20;
 constexpr std::int64_t kMaxDecodedBytes = 64 << 20;
 constexpr std::int64_t kMaxScaledWidth = 16384;
 
@@ -145,6 +144,6 @@ QImage MakeThumb(const std::string& path, MediaKind kind, const std::atomic<bool
     if (kind == MediaKind::Video) {
         return VideoThumb(path, interrupt);
     }
-    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxFileBytes);
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
     return bytes ? MakePictureThumb(*bytes) : QImage();
 }

@@ -66,7 +66,7 @@ TEST(ThumbMaker, PicturesOfEveryShapeAndFormat) {
 TEST(ThumbMaker, DamagedAndUnreadableFiles) {
     MediaFolder media;
     const std::string whole = media.Picture("whole.jpg", {1280, 960}, Qt::white, 0);
-    const std::optional<QByteArray> bytes = ReadFileBytes(whole, 1 << 24);
+    const std::optional<QByteArray> bytes = ReadFileBytes(whole, kMaxPictureFileBytes);
     ASSERT_TRUE(bytes);
     std::ofstream(media.Path("cut.jpg"), std::ios::binary)
         .write(bytes->constData(), bytes->size() / 2);
