@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/CameraSamples.h"
+#include "bench/QtBenchMain.h"
 #include "capture/SampleGrabberCB.h"
 #include "capture/VirtualBackend.h"
 #include "live/LiveDisplay.h"
@@ -248,12 +249,5 @@ BENCHMARK(BM_LatencySampleToPaint)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

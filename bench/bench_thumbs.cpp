@@ -24,6 +24,7 @@
 #include <string>
 
 #include "bench/CameraSamples.h"
+#include "bench/QtBenchMain.h"
 #include "record/FfmpegPtr.h"
 #include "review/BmpFileWnd.h"
 #include "review/ImageWnd.h"
@@ -326,12 +327,5 @@ BENCHMARK(BM_FolderSecondVisit)->UseManualTime()->Iterations(10)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

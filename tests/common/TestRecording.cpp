@@ -28,15 +28,3 @@ bool WriteRecording(const std::string& path, int width, int height,
     }
     return writer->Finish();
 }
-
-std::vector<std::uint8_t> SolidBgra(int width, int height, std::uint8_t blue, std::uint8_t green,
-                                    std::uint8_t red) {
-    std::vector<std::uint8_t> picture(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < picture.size(); i += 4) {
-        picture[i] = blue;
-        picture[i + 1] = green;
-        picture[i + 2] = red;
-        picture[i + 3] = 255;
-    }
-    return picture;
-}

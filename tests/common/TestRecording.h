@@ -10,7 +10,3 @@
 // could not be written.
 bool WriteRecording(const std::string& path, int width, int height,
                     const std::vector<std::vector<std::uint8_t>>& pictures);
-
-// A width x height picture of one colour.
-std::vector<std::uint8_t> SolidBgra(int width, int height, std::uint8_t blue, std::uint8_t green,
-                                    std::uint8_t red);

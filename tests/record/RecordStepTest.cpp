@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
-#include "tests/record/Pictures.h"
 
 namespace {
 

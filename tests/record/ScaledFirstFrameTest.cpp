@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "record/FirstFrameReader.h"
+#include "tests/common/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestRecording.h"
 #include "tests/common/ToolRunner.h"
@@ -28,7 +29,7 @@ TEST_F(ScaledFirstFrame, ScalesToTheHeightAtTheClipsProportions) {
         SCOPED_TRACE(size.width);
         const std::string path = File("clip" + std::to_string(size.width) + ".mp4");
         ASSERT_TRUE(WriteRecording(path, size.width, size.height,
-                                   {SolidBgra(size.width, size.height, 200, 90, 40)}));
+                                   {SolidPicture(size.width, size.height, 200, 90, 40)}));
         const ScaledFrame frame = ReadScaledFirstFrame(path, 117);
         ASSERT_NE(frame.bgra, nullptr);
         EXPECT_EQ(frame.width, size.scaledWidth);
@@ -67,7 +68,7 @@ TEST_F(ScaledFirstFrame, ProbesContainersWithoutASizeInTheirHeader) {
 // it to that file.
 TEST_F(ScaledFirstFrame, RefusesWhatIsNotARecording) {
     const std::string real = File("real.mp4");
-    ASSERT_TRUE(WriteRecording(real, 320, 240, {SolidBgra(320, 240, 0, 0, 255)}));
+    ASSERT_TRUE(WriteRecording(real, 320, 240, {SolidPicture(320, 240, 0, 0, 255)}));
     ASSERT_NE(ReadScaledFirstFrame(real, 117).bgra, nullptr);
 
     const std::string playlist = File("playlist.mp4");

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "tests/common/WaitFor.h"
-#include "tests/record/Pictures.h"
 
 namespace {
 

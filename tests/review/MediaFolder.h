@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/common/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestRecording.h"
 
@@ -37,7 +38,7 @@ class MediaFolder {
     }
     // A recording of two pictures of one colour.
     std::string Recording(const std::string& name, QSize size, std::time_t written) const {
-        const auto picture = SolidBgra(size.width(), size.height(), 40, 160, 220);
+        const auto picture = SolidPicture(size.width(), size.height(), 40, 160, 220);
         WriteRecording(Path(name), size.width(), size.height(), {picture, picture});
         return Stamp(name, written);
     }

@@ -40,18 +40,7 @@ class MediaListing : public testing::Test {
         tzset();
     }
 
-    static std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_sec = second;
-        return timegm(&t);
-    }
-
-    static std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
+    static std::tm Fields(int year, int month, int day, int hour, int minute, int second) {
         std::tm t{};
         t.tm_year = year - 1900;
         t.tm_mon = month - 1;
@@ -60,6 +49,14 @@ class MediaListing : public testing::Test {
         t.tm_min = minute;
         t.tm_sec = second;
         t.tm_isdst = -1;
+        return t;
+    }
+    static std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
+        std::tm t = Fields(year, month, day, hour, minute, second);
+        return timegm(&t);
+    }
+    static std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
+        std::tm t = Fields(year, month, day, hour, minute, second);
         return std::mktime(&t);
     }
 
