@@ -27,6 +27,8 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     // Null puts back the playback that plays nothing.
     void SetPlayback(std::unique_ptr<VideoPlayback> playback);
     void SetDrawing(std::unique_ptr<ViewerDrawing> drawing) { drawing_ = std::move(drawing); }
+    // Whether a drawing mode is plugged in.
+    bool CanDraw() const { return drawing_ != nullptr; }
 
     // Set by the main window with the page: nothing, review or drawing.
     void SetViewMode(int mode);

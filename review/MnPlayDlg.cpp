@@ -152,7 +152,8 @@ void CMnPlayDlg::OnDown() {
 }
 
 void CMnPlayDlg::OnEdit() {
-    if (viewer_->ShowsPicture()) {
+    // Without a drawing mode the drawing page would be a dead end.
+    if (viewer_->ShowsPicture() && viewer_->CanDraw()) {
         ShowPage(PageDrawing);
     }
 }

@@ -29,6 +29,13 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     return files;
 }
 
+// A drawing mode that draws nothing.
+class NoDrawing : public ViewerDrawing {
+  public:
+    void Paint(QPainter&, const QRect&) override {}
+    bool HandleEvent(QEvent*) override { return false; }
+};
+
 class BrowserTest : public BrowserFixture {
   protected:
     // Five pictures, p[0] the newest.
@@ -141,8 +148,9 @@ TEST_F(BrowserTest, ARunningRecordingIsNotDeleted) {
     EXPECT_EQ(viewer_->Path(), clip);
 }
 
-// Annotate asks for the drawing page only while a still picture is shown;
-// return empties the list and the viewer and asks for the home page.
+// Annotate asks for the drawing page only while a still picture is shown and
+// a drawing mode is plugged in; return empties the list and the viewer and
+// asks for the home page.
 TEST_F(BrowserTest, AnnotateAndReturn) {
     media_.Recording("VX1.mp4", {320, 240}, kDay);
     media_.Picture("VX0.jpg", {320, 240}, Qt::gray, kDay - 60);
@@ -151,6 +159,10 @@ TEST_F(BrowserTest, AnnotateAndReturn) {
     ASSERT_TRUE(Choose(0));
     panel_->OnEdit();
     ASSERT_TRUE(Choose(1));
+    panel_->OnEdit();
+    RunFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(host_.pages.empty()) << "no drawing mode yet";
+    viewer_->SetDrawing(std::make_unique<NoDrawing>());
     panel_->OnEdit();
     panel_->OnReturn();
     EXPECT_EQ(Column().Count(), 0);
