@@ -1,5 +1,6 @@
 #include "review/ImageWnd.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstring>
@@ -16,6 +17,11 @@ namespace {
 
 constexpr int kCaptionPoints = 8;
 const QRectF kCaptionRect(10, 10, 400, 20);
+
+QEvent::Type RepaintEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 // Grey edges above and below a translucent white track with an opaque green knob.
 void PaintProgressBar(QPainter& painter, const ProgressBarPlace& place) {
@@ -201,18 +207,19 @@ void CImageWnd::ShowFirstPicture() {
 }
 
 void CImageWnd::RequestRepaint() {
+    // An event rather than a queued call: Qt owns and frees it on this
+    // window's thread, whichever thread posts.
     if (!repaintPending_.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                repaintPending_ = false;
-                update();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(RepaintEvent()));
     }
 }
 
 bool CImageWnd::event(QEvent* event) {
+    if (event->type() == RepaintEvent()) {
+        repaintPending_ = false;
+        update();
+        return true;
+    }
     const bool input =
         event->isInputEvent() || event->type() == QEvent::Leave || event->type() == QEvent::Enter;
     if (input && viewMode_ == ViewDrawing && drawing_ && drawing_->HandleEvent(event)) {

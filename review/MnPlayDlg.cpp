@@ -1,5 +1,6 @@
 #include "review/MnPlayDlg.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -18,24 +19,19 @@ namespace {
 const char* const kButtonPictures[] = {"PB_UP", "PB_DN", "PB_DET", "PB_EDIT", "PB_LS", "PB_RT"};
 constexpr int kLeftStrip = 2;  // left to the default background
 
+// Posted by the worker: a listing or thumbnails wait in the loader.
+QEvent::Type LoaderReadyEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 }  // namespace
 
 CMnPlayDlg::CMnPlayDlg(CImageWnd* viewer, QWidget* parent, ThumbLoader::Maker maker)
     : QWidget(parent),
       viewer_(viewer),
       badge_(LoadPicture(InterfacePicturePath(QStringLiteral("VIDEO_LOG_N.png")))),
-      loader_({[this](int generation, std::vector<MediaFile> files) {
-                   QMetaObject::invokeMethod(
-                       this,
-                       [this, generation, files = std::move(files)]() mutable {
-                           OnListed(generation, std::move(files));
-                       },
-                       Qt::QueuedConnection);
-               },
-               [this] {
-                   QMetaObject::invokeMethod(
-                       this, [this] { TakeThumbs(); }, Qt::QueuedConnection);
-               }},
+      loader_([this] { QCoreApplication::postEvent(this, new QEvent(LoaderReadyEvent())); },
               std::move(maker)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     const std::array<void (CMnPlayDlg::*)(), 6> commands = {
@@ -106,10 +102,7 @@ void CMnPlayDlg::StartListing(ThumbLoader::Lister lister) {
     generation_ = loader_.List(std::move(lister));
 }
 
-void CMnPlayDlg::OnListed(int generation, std::vector<MediaFile> files) {
-    if (generation != generation_) {
-        return;
-    }
+void CMnPlayDlg::OnListed(std::vector<MediaFile> files) {
     thumbs_->SetItems(std::move(files));
     // The item the viewer shows stays chosen (after a visit to the drawing page).
     const int shown = thumbs_->Column().Find(viewer_->Path());
@@ -229,6 +222,17 @@ void CMnPlayDlg::RefreshChosenThumb() {
     thumbs_->Cache().Remove(old);
     RequestThumbs();
     thumbs_->update();
+}
+
+bool CMnPlayDlg::event(QEvent* event) {
+    if (event->type() != LoaderReadyEvent()) {
+        return QWidget::event(event);
+    }
+    if (std::optional<std::vector<MediaFile>> files = loader_.TakeListing()) {
+        OnListed(std::move(*files));
+    }
+    TakeThumbs();
+    return true;
 }
 
 void CMnPlayDlg::customEvent(QEvent* event) {

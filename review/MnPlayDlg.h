@@ -60,6 +60,7 @@ class CMnPlayDlg : public QWidget {
     void OnReturn();
 
   protected:
+    bool event(QEvent* event) override;
     void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -67,7 +68,7 @@ class CMnPlayDlg : public QWidget {
   private:
     void LayOut();
     void StartListing(ThumbLoader::Lister lister);
-    void OnListed(int generation, std::vector<MediaFile> files);
+    void OnListed(std::vector<MediaFile> files);
     void TakeThumbs();
     void RequestThumbs();
     void OpenItem(int index);
@@ -83,6 +84,6 @@ class CMnPlayDlg : public QWidget {
     QSize buttonSize_;  // the natural size of the bottom buttons
     QSize arrowSize_;   // and of the arrows
     CBmpFileWnd* thumbs_ = nullptr;
-    int generation_ = 0;  // the listing whose results are taken
+    int generation_ = 0;  // the listing whose thumbnails are asked for
     ThumbLoader loader_;  // last: its worker stops first
 };

@@ -15,16 +15,17 @@
 // What the worker shares with its owner. The worker holds its own reference,
 // so a worker that outlives Stop's bounded wait still has it.
 struct ThumbLoader::State {
-    Sinks sinks;
+    Ready ready;
     Maker maker;
     std::thread worker;
-    std::mutex lock;  // guards everything below but `interrupt`; sinks run under it
+    std::mutex lock;  // guards everything below but `interrupt`; `ready` runs under it
     std::condition_variable changed;
     int generation = 0;
-    Lister lister;  // the listing still to run
+    Lister lister;                                  // the listing still to run
+    std::optional<std::vector<MediaFile>> listing;  // waiting for TakeListing
     std::deque<ThumbJob> jobs;
     std::vector<ThumbResult> made;  // waiting for TakeThumbs
-    bool told = false;              // thumbsReady ran since the last TakeThumbs
+    bool told = false;              // `ready` ran since the last take
     ThumbJob current;               // the thumbnail being made, while `working`
     bool working = false;
     bool stopping = false;
@@ -32,8 +33,8 @@ struct ThumbLoader::State {
     std::atomic<bool> interrupt{false};  // ends the thumbnail being made
 };
 
-ThumbLoader::ThumbLoader(Sinks sinks, Maker maker) : state_(std::make_shared<State>()) {
-    state_->sinks = std::move(sinks);
+ThumbLoader::ThumbLoader(Ready ready, Maker maker) : state_(std::make_shared<State>()) {
+    state_->ready = std::move(ready);
     state_->maker =
         maker ? std::move(maker) : [](const ThumbJob& job, const std::atomic<bool>& interrupt) {
             return MakeThumb(job.key.path, job.kind, interrupt);
@@ -54,6 +55,7 @@ ThumbLoader::~ThumbLoader() {
 int ThumbLoader::List(Lister lister) {
     std::lock_guard guard(state_->lock);
     state_->lister = std::move(lister);
+    state_->listing.reset();
     state_->jobs.clear();
     state_->made.clear();
     state_->interrupt = true;
@@ -77,6 +79,12 @@ void ThumbLoader::Want(int generation, std::vector<ThumbJob> jobs) {
         }
     }
     s.changed.notify_all();
+}
+
+std::optional<std::vector<MediaFile>> ThumbLoader::TakeListing() {
+    std::lock_guard guard(state_->lock);
+    state_->told = false;
+    return std::exchange(state_->listing, std::nullopt);
 }
 
 std::vector<ThumbResult> ThumbLoader::TakeThumbs() {
@@ -111,6 +119,12 @@ void ThumbLoader::Stop() {
     }
 }
 
+void ThumbLoader::Tell(State& s) {
+    if (!std::exchange(s.told, true)) {
+        s.ready();
+    }
+}
+
 void ThumbLoader::Run(const std::shared_ptr<State>& state) {
     State& s = *state;
     std::unique_lock guard(s.lock);
@@ -129,7 +143,8 @@ void ThumbLoader::Run(const std::shared_ptr<State>& state) {
             std::vector<MediaFile> files = lister();
             guard.lock();
             if (generation == s.generation && !s.stopping) {
-                s.sinks.listed(generation, std::move(files));
+                s.listing = std::move(files);
+                Tell(s);
             }
         } else {
             s.current = std::move(s.jobs.front());
@@ -139,9 +154,7 @@ void ThumbLoader::Run(const std::shared_ptr<State>& state) {
             guard.lock();
             if (generation == s.generation && !s.stopping) {
                 s.made.push_back({std::move(s.current.key), std::move(thumb)});
-                if (!std::exchange(s.told, true)) {
-                    s.sinks.thumbsReady();
-                }
+                Tell(s);
             }
         }
         s.working = false;

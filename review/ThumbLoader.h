@@ -4,14 +4,14 @@
 // in the order asked, the shown rows first. Every listing starts a new
 // generation: the pending work of older ones is dropped and a thumbnail being
 // made for one is interrupted, so the results of two listings never mix.
-// A listing goes to its sink; finished thumbnails wait in the loader until
-// the interface thread takes them, and a sink tells it that some wait. The
-// sinks run on the worker thread and post on to the interface thread.
+// Results wait in the loader until the interface thread takes them; the
+// worker only tells that some wait, and the owner posts that on.
 
 #include <QImage>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "review/ThumbCache.h"
@@ -35,14 +35,12 @@ class ThumbLoader {
     using Lister = std::function<std::vector<MediaFile>()>;
     // Makes one thumbnail; returns early (any image) once `interrupt` is set.
     using Maker = std::function<QImage(const ThumbJob& job, const std::atomic<bool>& interrupt)>;
-    struct Sinks {
-        std::function<void(int generation, std::vector<MediaFile> files)> listed;
-        // Thumbnails wait for TakeThumbs; not called again until they are taken.
-        std::function<void()> thumbsReady;
-    };
+    // Called on the worker when a listing or thumbnails wait to be taken; not
+    // again until something is taken.
+    using Ready = std::function<void()>;
 
     // Starts the worker. Without a maker the stored files are read (MakeThumb).
-    explicit ThumbLoader(Sinks sinks, Maker maker = {});
+    explicit ThumbLoader(Ready ready, Maker maker = {});
     ~ThumbLoader();  // Stop
     ThumbLoader(const ThumbLoader&) = delete;
     ThumbLoader& operator=(const ThumbLoader&) = delete;
@@ -56,18 +54,21 @@ class ThumbLoader {
     // wanted before. The one being made and those waiting to be taken are not
     // made again. Ignored for an older generation.
     void Want(int generation, std::vector<ThumbJob> jobs);
+    // The current generation's listing once it is done, and only once.
+    std::optional<std::vector<MediaFile>> TakeListing();
     // The current generation's finished thumbnails, in the order made.
     std::vector<ThumbResult> TakeThumbs();
     // Whether nothing is pending or being made.
     bool Idle() const;
     // Ends the worker, waiting at most kStopWaitMs for a thumbnail being made.
-    // Once it returns no sink runs or starts; a worker still busy ends on its
-    // own with the state it shares.
+    // Once it returns `ready` is not called again; a worker still busy ends on
+    // its own with the state it shares.
     void Stop();
 
   private:
     struct State;
     static void Run(const std::shared_ptr<State>& state);
+    static void Tell(State& state);
 
     std::shared_ptr<State> state_;
 };
