@@ -1,6 +1,5 @@
 #include "review/ImageWnd.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstring>
@@ -17,11 +16,6 @@ namespace {
 
 constexpr int kCaptionPoints = 8;
 const QRectF kCaptionRect(10, 10, 400, 20);
-
-QEvent::Type RepaintEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
 
 // Grey edges above and below a translucent white track with an opaque green knob.
 void PaintProgressBar(QPainter& painter, const ProgressBarPlace& place) {
@@ -207,19 +201,14 @@ void CImageWnd::ShowFirstPicture() {
 }
 
 void CImageWnd::RequestRepaint() {
-    // An event rather than a queued call: Qt owns and frees it on this
-    // window's thread, whichever thread posts.
+    // The slot by name: Qt makes, delivers and frees the call itself, so no
+    // object of ours crosses threads.
     if (!repaintPending_.exchange(true)) {
-        QCoreApplication::postEvent(this, new QEvent(RepaintEvent()));
+        QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     }
 }
 
 bool CImageWnd::event(QEvent* event) {
-    if (event->type() == RepaintEvent()) {
-        repaintPending_ = false;
-        update();
-        return true;
-    }
     const bool input =
         event->isInputEvent() || event->type() == QEvent::Leave || event->type() == QEvent::Enter;
     if (input && viewMode_ == ViewDrawing && drawing_ && drawing_->HandleEvent(event)) {
@@ -229,6 +218,7 @@ bool CImageWnd::event(QEvent* event) {
 }
 
 void CImageWnd::paintEvent(QPaintEvent*) {
+    repaintPending_ = false;
     QPainter painter(this);
     if (viewMode_ == ViewDrawing && drawing_ && ShowsPicture()) {
         drawing_->Paint(painter, rect());

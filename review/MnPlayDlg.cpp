@@ -1,6 +1,5 @@
 #include "review/MnPlayDlg.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -19,19 +18,15 @@ namespace {
 const char* const kButtonPictures[] = {"PB_UP", "PB_DN", "PB_DET", "PB_EDIT", "PB_LS", "PB_RT"};
 constexpr int kLeftStrip = 2;  // left to the default background
 
-// Posted by the worker: a listing or thumbnails wait in the loader.
-QEvent::Type LoaderReadyEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
 }  // namespace
 
 CMnPlayDlg::CMnPlayDlg(CImageWnd* viewer, QWidget* parent, ThumbLoader::Maker maker)
     : QWidget(parent),
       viewer_(viewer),
       badge_(LoadPicture(InterfacePicturePath(QStringLiteral("VIDEO_LOG_N.png")))),
-      loader_([this] { QCoreApplication::postEvent(this, new QEvent(LoaderReadyEvent())); },
+      // The slot by name: Qt makes, delivers and frees the call itself, so no
+      // object of ours crosses threads.
+      loader_([this] { QMetaObject::invokeMethod(this, "TakeResults", Qt::QueuedConnection); },
               std::move(maker)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     const std::array<void (CMnPlayDlg::*)(), 6> commands = {
@@ -224,15 +219,11 @@ void CMnPlayDlg::RefreshChosenThumb() {
     thumbs_->update();
 }
 
-bool CMnPlayDlg::event(QEvent* event) {
-    if (event->type() != LoaderReadyEvent()) {
-        return QWidget::event(event);
-    }
+void CMnPlayDlg::TakeResults() {
     if (std::optional<std::vector<MediaFile>> files = loader_.TakeListing()) {
         OnListed(std::move(*files));
     }
     TakeThumbs();
-    return true;
 }
 
 void CMnPlayDlg::customEvent(QEvent* event) {

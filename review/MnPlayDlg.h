@@ -20,6 +20,8 @@ class CImageWnd;
 class CMyButton;
 
 class CMnPlayDlg : public QWidget {
+    Q_OBJECT
+
   public:
     // Button identifiers, in creation order.
     enum ButtonId : int { IdUp = 1021, IdDown, IdDelete, IdEdit, IdChoose, IdReturn };
@@ -60,10 +62,13 @@ class CMnPlayDlg : public QWidget {
     void OnReturn();
 
   protected:
-    bool event(QEvent* event) override;
     void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+  private slots:
+    // Takes what the worker finished: the listing, then the thumbnails.
+    void TakeResults();
 
   private:
     void LayOut();
