@@ -145,9 +145,10 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
 }
 
 void CVideoWnd::RequestRepaint() {
+    // The slot by name: Qt makes, delivers and frees the call itself, so no
+    // object of ours crosses threads (a functor would be freed by either).
     if (!repaintPending_.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     }
 }
 
