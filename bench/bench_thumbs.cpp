@@ -169,19 +169,21 @@ void BM_PeerWholeThenScaled(benchmark::State& state) {
 }
 
 void BM_ThumbRecording(benchmark::State& state) {
+    const std::string& path = TheSamples().Recording();
     const std::atomic<bool> interrupt{false};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MakeThumb(TheSamples().Recording(), MediaKind::Video, interrupt));
+        benchmark::DoNotOptimize(MakeThumb(path, MediaKind::Video, interrupt));
     }
 }
 
 // The peer: FFmpeg as a first-picture reader usually runs it (stream probing,
 // the default decoder), then swscale to the thumbnail's size.
 void BM_PeerFfmpegSwscale(benchmark::State& state) {
+    const std::string& path = TheSamples().Recording();
     std::vector<std::uint8_t> out(208 * 117 * 4);
     for (auto _ : state) {
         AVFormatContext* opened = nullptr;
-        avformat_open_input(&opened, TheSamples().Recording().c_str(), nullptr, nullptr);
+        avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
         ffmpeg::InputPtr input(opened);
         avformat_find_stream_info(input.get(), nullptr);
         const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -1,8 +1,12 @@
 #include "record/ScaledFirstFrame.h"
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
+
 #include <algorithm>
 #include <new>
 
+#include "record/FirstFrameReader.h"
 #include "record/VideoInput.h"
 
 namespace {
@@ -22,6 +26,46 @@ bool HeaderGivesSize(const AVFormatContext* input) {
         }
     }
     return false;
+}
+
+// Planar 4:2:0, what recordings hold: libyuv's box filter, then BT.601 in
+// the picture's range.
+bool ScaleYuv420(const AVFrame& picture, ScaledFrame& frame) {
+    const int w = frame.width;
+    const int h = frame.height;
+    const int cw = (w + 1) / 2;
+    const int ch = (h + 1) / 2;
+    const std::unique_ptr<uint8_t[]> planes(
+        new (std::nothrow) uint8_t[static_cast<size_t>(w) * h + 2 * static_cast<size_t>(cw) * ch]);
+    if (!planes) {
+        return false;
+    }
+    uint8_t* y = planes.get();
+    uint8_t* u = y + static_cast<size_t>(w) * h;
+    uint8_t* v = u + static_cast<size_t>(cw) * ch;
+    if (libyuv::I420Scale(picture.data[0], picture.linesize[0], picture.data[1],
+                          picture.linesize[1], picture.data[2], picture.linesize[2], picture.width,
+                          picture.height, y, w, u, cw, v, cw, w, h, libyuv::kFilterBox) != 0) {
+        return false;
+    }
+    if (picture.format == AV_PIX_FMT_YUVJ420P || picture.color_range == AVCOL_RANGE_JPEG) {
+        return libyuv::J420ToARGB(y, w, u, cw, v, cw, frame.bgra.get(), w * 4, w, h) == 0;
+    }
+    // Studio range: the first-frame reader's own conversion, so a thumbnail
+    // has the colours of the picture the viewer shows.
+    Yuv420ToBgra(y, w, u, cw, v, cw, frame.bgra.get(), w, h);
+    return true;
+}
+
+// Any other layout through swscale.
+bool ScaleAny(const AVFrame& picture, ScaledFrame& frame) {
+    const ffmpeg::ScalerPtr scaler(sws_getContext(
+        picture.width, picture.height, static_cast<AVPixelFormat>(picture.format), frame.width,
+        frame.height, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
+    uint8_t* planes[4] = {frame.bgra.get(), nullptr, nullptr, nullptr};
+    const int strides[4] = {frame.width * 4, 0, 0, 0};
+    return scaler && sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height,
+                               planes, strides) == frame.height;
 }
 
 }  // namespace
@@ -45,23 +89,16 @@ ScaledFrame ReadScaledFirstFrame(const std::string& path, int height,
     if (!picture || picture->width <= 0 || picture->height <= 0) {
         return {};
     }
-    const auto width = static_cast<int>(std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(picture->width) * height / picture->height, 1, kMaxWidth));
-    ffmpeg::ScalerPtr scaler(
-        sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                       width, height, AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
     ScaledFrame frame;
-    frame.bgra.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * height * 4]);
-    if (!scaler || !frame.bgra) {
-        return {};
-    }
-    uint8_t* planes[4] = {frame.bgra.get(), nullptr, nullptr, nullptr};
-    const int strides[4] = {width * 4, 0, 0, 0};
-    if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes,
-                  strides) != height) {
-        return {};
-    }
-    frame.width = width;
+    frame.width = static_cast<int>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(picture->width) * height / picture->height, 1, kMaxWidth));
     frame.height = height;
-    return frame;
+    frame.bgra.reset(new (std::nothrow) uint8_t[static_cast<size_t>(frame.width) * height * 4]);
+    if (!frame.bgra) {
+        return {};
+    }
+    const bool yuv420 =
+        picture->format == AV_PIX_FMT_YUV420P || picture->format == AV_PIX_FMT_YUVJ420P;
+    return (yuv420 ? ScaleYuv420(*picture, frame) : ScaleAny(*picture, frame)) ? std::move(frame)
+                                                                               : ScaledFrame();
 }

@@ -2,8 +2,10 @@
 
 // The first picture of a recording made small, for thumbnails: the file's own
 // header gives the picture size where it can (an MP4 does, so no stream probing
-// is read), the decoder takes the quickest path for one picture, and swscale
-// scales straight to the size asked for. Another thread can interrupt it.
+// is read), the decoder takes the quickest path for one picture, and the
+// picture is scaled straight to the size asked for (libyuv for the planar
+// 4:2:0 of recordings, swscale for anything else). Another thread can
+// interrupt it.
 
 #include <atomic>
 #include <cstdint>
