@@ -2,8 +2,10 @@
 // The seam between the viewer and video playback. The viewer shows a
 // recording's first picture with the play badge by itself; a playback decodes
 // the clip and hands each picture to the viewer through its PlaybackHost.
-// Until a decoder is plugged in the viewer uses NullPlayback: the first
-// picture and its badge stay, and presses do nothing.
+// The viewer paints from what the playback reports: the progress bar while
+// the clip length is known, the badge while stopped, the caption unless
+// playing. Until a decoder is plugged in the viewer uses NullPlayback: the
+// first picture and its badge stay, and presses do nothing.
 
 #include <cstdint>
 #include <string>
