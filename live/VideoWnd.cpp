@@ -146,7 +146,8 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
 
 void CVideoWnd::RequestRepaint() {
     // The slot by name: Qt makes, delivers and frees the call itself, so no
-    // object of ours crosses threads (a functor would be freed by either).
+    // object of ours crosses threads (a functor may be freed by this thread
+    // after the interface thread ran it).
     if (!repaintPending_.exchange(true)) {
         QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     }
