@@ -12,7 +12,10 @@
 #include "camera/WifiCamera.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
+#include "patients/BrowsePickers.h"
 #include "patients/MnUsrDlg.h"
+#include "review/ImageWnd.h"
+#include "review/MnPlayDlg.h"
 #include "settings/LangText.h"
 #include "settings/MnSetDlg.h"
 #include "store/MediaPaths.h"
@@ -93,7 +96,8 @@ void CSorvendiDlg::CreateChildren() {
         uvc.changed = 1;
     });
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
-    viewer_ = MakePanel(this);
+    viewer_ = new CImageWnd(this);
+    viewer_->hide();
     infoShow_ = new CInfoShow(this);
     infoShow_->setGeometry(0, 0, 100, 120);
     infoShow_->hide();
@@ -107,7 +111,12 @@ void CSorvendiDlg::CreateChildren() {
     controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(wifiLibrary_), this);
     controlPanel_->hide();
     controlPanel_->SetVideoWnd(videoWnd_);
-    browserPanel_ = MakePanel(this);
+    browserPanel_ = new CMnPlayDlg(viewer_, this);
+    browserPanel_->hide();
+    browserPanel_->SetRecordingFile(
+        [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); });
+    browserPanel_->SetBrowseChooser(
+        [this] { return RunBrowsePickers(this, sysConfig_.patientName); });
     settingsPanel_ = new CMnSetDlg(
         sysConfig_.profile, [this] { return SaveSettings(sysConfig_, SaveProfile); }, this);
     settingsPanel_->hide();
@@ -179,9 +188,9 @@ void CSorvendiDlg::LeavePage(int page) {
         case PagePatients:
         case PagePlayback:
         case PageSettings:
-            (page == PagePatients   ? patientPanel_
-             : page == PagePlayback ? browserPanel_
-                                    : settingsPanel_)
+            (page == PagePatients   ? static_cast<QWidget*>(patientPanel_)
+             : page == PagePlayback ? static_cast<QWidget*>(browserPanel_)
+                                    : static_cast<QWidget*>(settingsPanel_))
                 ->hide();
             videoWnd_->hide();
             viewer_->hide();
@@ -224,6 +233,15 @@ void CSorvendiDlg::EnterPage(int page) {
         case PageSettings:
             LayoutPage(PageSettings);
             settingsPanel_->LoadFromProfile();
+            break;
+        case PagePlayback:
+            browserPanel_->EnterPage(sysConfig_.patientName);
+            LayoutPage(PagePlayback);
+            viewer_->SetViewMode(CImageWnd::ViewReview);
+            break;
+        case PageDrawing:
+            viewer_->SetViewMode(CImageWnd::ViewDrawing);
+            LayoutPage(PageDrawing);
             break;
         default:
             LayoutPage(page);
@@ -363,6 +381,8 @@ void CSorvendiDlg::Shutdown() {
     videoWnd_ = nullptr;
     // Stop the USB controller link (a synchronous send to the control panel).
     SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
+    // Stop the browser's worker and empty its list.
+    browserPanel_->Close();
     // Free the home pictures and hide the date/time display.
     splash_ = QImage();
     tilePictures_ = {};

@@ -16,7 +16,9 @@
 
 class CVideoWnd;
 class CInfoShow;
+class CImageWnd;
 class CMnCtrlDlg;
+class CMnPlayDlg;
 class CMnSetDlg;
 class CMnUsrDlg;
 class MlCamera;
@@ -38,6 +40,8 @@ class CSorvendiDlg : public QWidget {
     bool ControlPanelHidden() const { return controlPanelHidden_; }
     CVideoWnd* VideoWnd() const { return videoWnd_; }
     CMnCtrlDlg* ControlPanel() const { return controlPanel_; }
+    CImageWnd* Viewer() const { return viewer_; }
+    CMnPlayDlg* BrowserPanel() const { return browserPanel_; }
     CInfoShow* InfoShow() const { return infoShow_; }
     // The tiles' rectangles as last painted (empty until a tile is drawn).
     const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
@@ -85,11 +89,11 @@ class CSorvendiDlg : public QWidget {
 
     // Children, owned through Qt's parent; created hidden by Initialise.
     CVideoWnd* videoWnd_ = nullptr;
-    QWidget* viewer_ = nullptr;
+    CImageWnd* viewer_ = nullptr;
     CInfoShow* infoShow_ = nullptr;
     CMnUsrDlg* patientPanel_ = nullptr;
     CMnCtrlDlg* controlPanel_ = nullptr;
-    QWidget* browserPanel_ = nullptr;
+    CMnPlayDlg* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
     QWidget* drawingPanel_ = nullptr;
 };

@@ -194,9 +194,11 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
 }
 
 void CVideoWnd::RequestRepaint() {
+    // The slot by name: Qt makes, delivers and frees the call itself, so no
+    // object of ours crosses threads (a functor may be freed by this thread
+    // after the interface thread ran it).
     if (!repaintPending_.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
     }
 }
 
@@ -256,30 +258,6 @@ void CVideoWnd::ToggleRecording(const std::string& fileName) {
     recorder_.SetFileName(fileName);
     values_.recording.fetch_xor(1);
     ShowNotice(kNoticeRecording, 1, 3);
-}
-
-std::string CVideoWnd::RecordingFile() const {
-    std::lock_guard lock(recordingFileLock_);
-    return recordingFile_;
-}
-
-void CVideoWnd::StepRecording(const std::uint8_t* picture) {
-    const bool wasRunning = recorder_.IsRunning();
-    // The name a recording starting in this step takes; a later record press
-    // sets the name of the next one while this one still runs.
-    const std::string starting = wasRunning ? std::string() : recorder_.FileName();
-    // A recording that cannot start or go on clears the flag; its mark goes
-    // and the reason shows.
-    const std::string failure =
-        RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
-    if (!failure.empty()) {
-        ShowNotice(kNoticeRecording, 1, 1);
-        ShowAlert(failure);
-    }
-    if (recorder_.IsRunning() != wasRunning) {
-        std::lock_guard lock(recordingFileLock_);
-        recordingFile_ = wasRunning ? std::string() : starting;
-    }
 }
 
 void CVideoWnd::ApplyWhiteBalance(const FrameSlot& slot) {
@@ -345,7 +323,14 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        StepRecording(picture);
+        // A recording that cannot start or go on clears the flag; its mark goes
+        // and the reason shows.
+        const std::string failure = RecordStep(recorder_, values_.recording, picture,
+                                               pipeline_.Width(), pipeline_.Height());
+        if (!failure.empty()) {
+            ShowNotice(kNoticeRecording, 1, 1);
+            ShowAlert(failure);
+        }
     }
     done_.Signal();
 }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -86,9 +85,10 @@ class CVideoWnd : public QWidget {
     // the video thread starts or ends it on its next pass. A start without a
     // name (the patient name is refused) is told in a red alert.
     void ToggleRecording(const std::string& fileName);
-    // The file the running recording writes, empty when none runs. A recording
-    // goes on while the live view is closed, and so does this name. Any thread.
-    std::string RecordingFile() const;
+    // The file a running recording writes, empty when none; a recording goes on
+    // while the live page is left. Safe from the interface thread while the
+    // video thread records.
+    std::string RecordingFile() const { return recorder_.RunningFile(); }
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
@@ -119,7 +119,6 @@ class CVideoWnd : public QWidget {
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
-    void StepRecording(const std::uint8_t* picture);
     void RequestRepaint();
     // Why a save got no file name: the patient name's problem.
     std::string MissingNameReason() const;
@@ -143,8 +142,6 @@ class CVideoWnd : public QWidget {
     // left and the same file continues when it opens again; destroying the window
     // finishes the file.
     CVideoRecorder recorder_;
-    mutable std::mutex recordingFileLock_;  // guards recordingFile_ (video thread, readers)
-    std::string recordingFile_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> reloadRequest_{true};

@@ -2,47 +2,12 @@
 
 #include <algorithm>
 
-#include "record/FfmpegPtr.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "record/VideoInput.h"
 
 namespace {
 
 uint8_t Clamp(int value) {
     return static_cast<uint8_t>(std::clamp(value, 0, 255));
-}
-
-struct ScalerDeleter {
-    void operator()(SwsContext* c) const { sws_freeContext(c); }
-};
-
-// The first picture of the chosen video stream, or null.
-ffmpeg::FramePtr DecodeFirstPicture(AVFormatContext* input, int streamIndex,
-                                    AVCodecContext* decoder) {
-    ffmpeg::FramePtr picture(av_frame_alloc());
-    ffmpeg::PacketPtr packet(av_packet_alloc());
-    if (!picture || !packet) {
-        return nullptr;
-    }
-    while (av_read_frame(input, packet.get()) >= 0) {
-        const bool ours = packet->stream_index == streamIndex;
-        const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : 0;
-        av_packet_unref(packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN)) {
-            continue;  // a damaged packet: try the next one
-        }
-        if (ours && avcodec_receive_frame(decoder, picture.get()) >= 0) {
-            return picture;
-        }
-    }
-    // End of file: a decoder that holds pictures back gives them now.
-    avcodec_send_packet(decoder, nullptr);
-    if (avcodec_receive_frame(decoder, picture.get()) >= 0) {
-        return picture;
-    }
-    return nullptr;
 }
 
 // The picture as planar 4:2:0; pictures in another layout are converted first.
@@ -58,10 +23,10 @@ ffmpeg::FramePtr AsYuv420(ffmpeg::FramePtr picture) {
     converted->format = AV_PIX_FMT_YUV420P;
     converted->width = picture->width;
     converted->height = picture->height;
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-        sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                       picture->width, picture->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                       nullptr, nullptr));
+    ffmpeg::ScalerPtr scaler(sws_getContext(picture->width, picture->height,
+                                            static_cast<AVPixelFormat>(picture->format),
+                                            picture->width, picture->height, AV_PIX_FMT_YUV420P,
+                                            SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler || av_frame_get_buffer(converted.get(), 0) < 0 ||
         sws_scale_frame(scaler.get(), converted.get(), picture.get()) < 0) {
         return nullptr;
@@ -101,27 +66,12 @@ int ReadFirstFrame(const std::string& path, std::unique_ptr<uint8_t[]>* pixels, 
     if (!pixels || path.find('\0') != std::string::npos) {
         return 0;
     }
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
+    ffmpeg::InputPtr input = OpenVideoFile(path, nullptr);
+    if (!input || avformat_find_stream_info(input.get(), nullptr) < 0) {
         return 0;
     }
-    ffmpeg::InputPtr input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
-        return 0;
-    }
-    AVStream* stream = nullptr;
-    for (unsigned i = 0; i < input->nb_streams && !stream; ++i) {
-        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            stream = input->streams[i];
-        }
-    }
-    const AVCodec* codec = stream ? avcodec_find_decoder(stream->codecpar->codec_id) : nullptr;
-    ffmpeg::CodecContextPtr decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        return 0;
-    }
-    ffmpeg::FramePtr picture = DecodeFirstPicture(input.get(), stream->index, decoder.get());
+    const VideoDecoder decoder = OpenFirstVideoStream(input.get(), false);
+    ffmpeg::FramePtr picture = DecodeFirstPicture(input.get(), decoder);
     if (!picture || picture->width <= 0 || picture->height <= 0) {
         return 0;
     }

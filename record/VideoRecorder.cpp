@@ -29,7 +29,7 @@ constexpr int kMaxSide = 8192;
 // What the encoder thread shares with the recorder. The thread holds its own
 // reference, so a thread that outlives Stop's bounded wait still has it.
 struct RecorderSession {
-    std::string path;
+    std::string fileName;
     CVideoRecorder::Size size;
     RecordSlots slots;
     std::unique_ptr<Mp4Writer> writer;
@@ -83,8 +83,8 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
         tick = std::max<int64_t>(tick + 1, (now - origin) / kTick);
         if (!writer.Encode(tick)) {
             const int error = writer.SystemError();
-            std::printf("%s:%d %s: %s\n", "CVideoRecorder::EncodeLoop", __LINE__, s->path.c_str(),
-                        error != 0 ? std::strerror(error) : "encoder error");
+            std::printf("%s:%d %s: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
+                        s->fileName.c_str(), error != 0 ? std::strerror(error) : "encoder error");
             s->systemError = error;
             s->failed = true;
             break;
@@ -148,6 +148,19 @@ CVideoRecorder::Size CVideoRecorder::RecordingSize() const {
     return session_ ? session_->size : Size{};
 }
 
+std::string CVideoRecorder::RunningFile() const {
+    std::shared_ptr<RecorderSession> s;
+    {
+        std::lock_guard guard(nameLock_);
+        s = writing_.lock();
+    }
+    if (!s) {
+        return {};
+    }
+    std::lock_guard guard(s->lock);
+    return s->done ? std::string() : s->fileName;
+}
+
 bool CVideoRecorder::Start(int width, int height) {
     if (session_) {
         return false;
@@ -165,8 +178,13 @@ bool CVideoRecorder::Start(int width, int height) {
         return fail("the picture size cannot be recorded", "picture size out of range");
     }
     auto s = std::make_shared<RecorderSession>();
-    s->path = fileName;
+    s->fileName = fileName;
     s->size = {width, height};
+    {
+        // Named before the file is made; a Start that fails releases the session.
+        std::lock_guard guard(nameLock_);
+        writing_ = s;
+    }
     if (!s->slots.Allocate(2 * static_cast<size_t>(width) * height)) {
         return fail("out of memory", "no memory for the hand-over slots");
     }

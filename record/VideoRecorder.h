@@ -60,6 +60,10 @@ class CVideoRecorder {
     std::string FailureReason() const;
     // The running recording's size; 0 x 0 when not running.
     Size RecordingSize() const;
+    // The file a recording is writing: from a successful Start until the file is
+    // finished, also while Stop waits and after a Stop whose wait ran out, until
+    // the encoder has really ended. Empty otherwise. Any thread may call it.
+    std::string RunningFile() const;
 
     // Hands one displayed picture (32-bit B, G, R, A; rows top-down, stride
     // 4 x width) to the encoder. A picture whose recording size is not the
@@ -71,9 +75,10 @@ class CVideoRecorder {
                               int* width, int* height);
 
   private:
-    mutable std::mutex nameLock_;  // guards fileName_ (the record commands and the video thread)
+    mutable std::mutex nameLock_;  // guards fileName_ and writing_ (any thread reads them)
     std::string fileName_;
     std::string startFailure_;                  // the video thread's, like Start
+    std::weak_ptr<RecorderSession> writing_;    // the last session started
     std::shared_ptr<RecorderSession> session_;  // shared with the encoder thread
     std::thread encoder_;
 };

@@ -10,7 +10,11 @@
 
 #include "app/SorvendiDlg.h"
 #include "live/VideoWnd.h"
+#include "review/BmpFileWnd.h"
+#include "review/ImageWnd.h"
+#include "review/MnPlayDlg.h"
 #include "tests/app/MainWindowDriver.h"
+#include "tests/common/BoxAnswers.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
@@ -97,6 +101,36 @@ TEST_F(MainWindowRecording, LeavingTheLivePageAndComingBackContinuesTheSameFile)
         RunTool({"ffmpeg", "-v", "error", "-xerror", "-i", files[0].string(), "-f", "null", "-"})
             .exitCode,
         0);
+}
+
+// Browsing while the recording goes on: its file is listed and shown, but the
+// browser will not delete it.
+TEST_F(MainWindowRecording, TheBrowserKeepsTheFileOfTheRunningRecording) {
+    const fs::path folder = program_ / "patientdata/default";
+    ASSERT_TRUE(ShowPage(PagePreview));
+    ASSERT_TRUE(LivePictureShown());
+    PressRecordKey();
+    ASSERT_TRUE(RunUntil([&] { return Recordings(folder).size() == 1; }));
+    const std::string file = Recordings(folder)[0].string();
+
+    ASSERT_TRUE(ShowPage(PagePlayback));
+    CMnPlayDlg* browser = window_.BrowserPanel();
+    ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; }));
+    browser->ThumbWnd()->SelectItem(0);
+    ASSERT_TRUE(RunUntil([&] { return window_.Viewer()->Path() == file; }));
+    {
+        BoxAnswers answers({QMessageBox::Ok});
+        browser->OnDelete();
+        EXPECT_EQ(answers.texts,
+                  std::vector<QString>{QStringLiteral("The recording is still running.")});
+    }
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(browser->ThumbWnd()->Column().Count(), 1);
+
+    ASSERT_TRUE(ShowPage(PagePreview));
+    ASSERT_TRUE(LivePictureShown());
+    PressRecordKey();
+    ASSERT_TRUE(RunUntil([&] { return RecordingFlag() == 0; }));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <QImage>
+
 #include "app/SorvendiDlg.h"
 #include "camera/MnCtrlDlg.h"
 #include "live/VideoWnd.h"
@@ -108,6 +110,29 @@ TEST(MainWindow, ClosingWhileTheControllerLinkStartsLeavesNoThread) {
         ASSERT_EQ(window.ControlPanel()->Link().State(), kI2CStarting);
         window.close();
         EXPECT_EQ(window.ControlPanel()->Link().State(), kI2CIdle);
+    }
+    EXPECT_TRUE(RunUntil([&] { return ThreadCount() == before; }, kThreadsEnd))
+        << ThreadCount() << " threads, " << before << " before";
+}
+
+// Closing the main window while the browser's worker makes thumbnails stops
+// the worker.
+TEST(MainWindow, ClosingWhileTheBrowserLoadsLeavesNoThread) {
+    TempProgramFolder folder;
+    std::filesystem::create_directories(folder / "patientdata/default");
+    for (int i = 0; i < 40; ++i) {
+        QImage(1280, 960, QImage::Format_RGB32)
+            .save(QString::fromStdString(
+                (folder / ("patientdata/default/p" + std::to_string(i) + ".jpg")).string()));
+    }
+    const int before = ThreadCount();
+    {
+        CSorvendiDlg window;
+        window.Initialise();
+        PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);
+        PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePlayback);
+        ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PagePlayback; }));
+        window.close();
     }
     EXPECT_TRUE(RunUntil([&] { return ThreadCount() == before; }, kThreadsEnd))
         << ThreadCount() << " threads, " << before << " before";

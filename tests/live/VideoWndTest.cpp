@@ -153,9 +153,14 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
         EXPECT_TRUE(RunUntil([&] { return FilesIn(folder).size() == before + 1; }));
         EXPECT_EQ(window_->Values().recording, 1);
         EXPECT_TRUE(window_->Notice().visible);
+        // Asked on this thread while the video thread records.
+        const std::string running = window_->RecordingFile();
+        EXPECT_EQ(fs::path(running).parent_path(), folder);
+        EXPECT_TRUE(fs::exists(running));
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         shared_.key = stopKey;
         EXPECT_TRUE(RunUntil([&] { return window_->Values().recording == 0; }));
+        EXPECT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
     };
     pressAndRecord(2);
     ASSERT_EQ(FilesIn(folder).size(), 1u);

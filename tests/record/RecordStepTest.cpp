@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "tests/common/FileSizeLimit.h"
+#include "tests/common/Pictures.h"
 #include "tests/common/SmallTmpfs.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "tests/common/UnprivilegedFileAccess.h"
-#include "tests/record/Pictures.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "record/VideoRecorder.h"
-#include "tests/record/Pictures.h"
+#include "tests/common/Pictures.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

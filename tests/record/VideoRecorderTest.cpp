@@ -5,16 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "tests/common/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "tests/common/WaitFor.h"
-#include "tests/record/Pictures.h"
 
 namespace {
 
@@ -151,6 +152,39 @@ TEST_F(VideoRecorderTest, ReadFirstFrameGivesTheFirstPicture) {
             }
         }
     }
+}
+
+// The file a recording writes is known to any thread from Start until the
+// file is finished, and only then; a refused start names no file.
+TEST_F(VideoRecorderTest, RunningFileIsKnownWhileTheFileIsWritten) {
+    CVideoRecorder recorder;
+    const std::string path = File("VX20240101120000.mp4");
+    ASSERT_TRUE(recorder.SetFileName(path));
+    EXPECT_EQ(recorder.RunningFile(), "");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> foreign{0};  // answers that are neither the file nor empty
+    std::thread asker([&] {
+        while (!done) {
+            const std::string answer = recorder.RunningFile();
+            foreign += !answer.empty() && answer != path;
+        }
+    });
+    ASSERT_TRUE(recorder.Start(320, 240));
+    EXPECT_EQ(recorder.RunningFile(), path);
+    const auto picture = MovingPicture(320, 240, 1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(recorder.PutFrame(picture.data(), 320, 240));
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(recorder.RunningFile(), path);
+    recorder.Stop();
+    EXPECT_EQ(recorder.RunningFile(), "");
+    EXPECT_FALSE(recorder.Start(320, 240)) << "the file exists now";
+    EXPECT_EQ(recorder.RunningFile(), "");
+    done = true;
+    asker.join();
+    EXPECT_EQ(foreign, 0);
 }
 
 // A recording never replaces a file, never goes to a cut name, and a refused

@@ -1,6 +1,6 @@
 #pragma once
 
-// Synthetic camera pictures for the recorder tests.
+// Synthetic camera pictures for the recorder tests and the recordings they read.
 
 #include <cstddef>
 #include <cstdint>

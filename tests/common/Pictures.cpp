@@ -1,4 +1,4 @@
-#include "tests/record/Pictures.h"
+#include "tests/common/Pictures.h"
 
 std::vector<uint8_t> SolidPicture(int width, int height, uint8_t blue, uint8_t green, uint8_t red) {
     std::vector<uint8_t> picture(static_cast<size_t>(width) * height * 4);
