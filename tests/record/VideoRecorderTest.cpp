@@ -306,9 +306,15 @@ TEST_F(VideoRecorderTest, KilledRecordingStillPlays) {
     const std::string path = File("killed.mp4");
     const int pid = StartProgram({RECORD_UNTIL_KILLED, path, "1280", "720"});
     ASSERT_GT(pid, 0);
-    // Three seconds of recording: counted from when the file exists, so a slow
-    // start (sanitizer builds, a busy machine) does not eat into them.
-    WaitFor([&] { return std::filesystem::exists(path); });
+    // Three seconds of recording: counted from when the first fragment is on
+    // disk (the empty header alone is under 1 kB), so a slow start (sanitizer
+    // builds, a busy machine) does not eat into them.
+    WaitFor(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(path, ec) > 2048 && !ec;
+        },
+        30s);
     std::this_thread::sleep_for(3s);
     kill(pid, SIGKILL);
     int status = 0;
