@@ -3,27 +3,24 @@
 // runs their event loop.
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <vector>
+
+#include "tests/common/ModalAnswerer.h"
 
 // Answers the message boxes that come up next, one answer each, in order,
 // and keeps their texts and default buttons.
 class BoxAnswers {
   public:
     explicit BoxAnswers(std::vector<QMessageBox::StandardButton> answers)
-        : answers_(std::move(answers)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(10);
-    }
+        : answers_(std::move(answers)) {}
     std::vector<QString> texts;
     std::vector<QMessageBox::StandardButton> defaults;
 
   private:
-    void Answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    void Answer(QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
         if (!box || texts.size() >= answers_.size()) {
             return;
         }
@@ -33,5 +30,5 @@ class BoxAnswers {
     }
 
     std::vector<QMessageBox::StandardButton> answers_;
-    QTimer timer_;
+    ModalAnswerer answerer_{[this](QWidget& modal) { Answer(modal); }};
 };
