@@ -2,13 +2,15 @@
    fixed values so the loader's forwarding can be checked, and counts the
    previews started (FakeStartCount, for the tests alone). Built twice; with
    FAKE_INCOMPLETE the stop call is missing. */
+#include <stdatomic.h>
 #include <string.h>
 
 #include "ext/ml_camera/ml_camera.h"
 
 static const unsigned char kPicture[] = {0xFF, 0xD8, 0xFF, 0xD9};
-static int stopped;
-static int starts;
+/* Atomic: the live source calls stop and the key status from different threads. */
+static atomic_int stopped;
+static atomic_int starts;
 
 int FakeStartCount(void) {
     return starts;
