@@ -151,11 +151,11 @@ void CSorvendiDlg::timerEvent(QTimerEvent* event) {
 }
 
 void CSorvendiDlg::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QWidget::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     // WM_ESCAPE_KEY and WM_SPLASH_FIRST_TICK have no effect.
     if (message->message() != WM_SHOW_PAGE || currentPage_ == PageNone) {
         return;

@@ -281,11 +281,11 @@ void CMnCtrlDlg::OnCameraButton(int code) {
 }
 
 void CMnCtrlDlg::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QWidget::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     switch (message->message()) {
         case WM_CAMERA_BUTTON:
             OnCameraButton(static_cast<int>(message->wParam()));

@@ -115,8 +115,8 @@ void CUVCSrcSelDlg::OnOk() {
 }
 
 bool CUVCSrcSelDlg::event(QEvent* e) {
-    if (e->type() == WindowMessage::eventType()) {
-        const int message = static_cast<WindowMessage*>(e)->message();
+    if (const WindowMessage* windowMessage = WindowMessage::Of(e)) {
+        const int message = windowMessage->message();
         if (message == WM_UVC_SELECT_OK) {
             accept();
             return true;

@@ -227,11 +227,11 @@ void CMnPlayDlg::TakeResults() {
 }
 
 void CMnPlayDlg::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QWidget::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() == WM_ITEM_SELECTED) {
         // A choice that a new listing replaced meanwhile opens nothing.
         const auto index = static_cast<int>(message->lParam());

@@ -91,11 +91,11 @@ void CMnSetDlg::OnClick(QMouseEvent* event) {
 }
 
 void CMnSetDlg::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QWidget::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() == WM_SETTING_ACTION) {
         RunAction(static_cast<int>(message->wParam()), static_cast<int>(message->lParam()));
         busy_ = false;

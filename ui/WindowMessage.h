@@ -25,13 +25,18 @@ class WindowMessage : public QEvent {
   public:
     WindowMessage(int message, std::intptr_t wParam, std::intptr_t lParam);
 
-    static QEvent::Type eventType();
+    // The window message an event is, or null. Receivers read posted messages
+    // only through this, so a message posted from another thread is seen whole
+    // by ThreadSanitizer too.
+    static const WindowMessage* Of(const QEvent* event);
 
     int message() const { return message_; }
     std::intptr_t wParam() const { return wParam_; }
     std::intptr_t lParam() const { return lParam_; }
 
   private:
+    static QEvent::Type eventType();
+
     int message_;
     std::intptr_t wParam_;
     std::intptr_t lParam_;

@@ -26,8 +26,8 @@ class MessageCounter : public QObject {
 
   protected:
     void customEvent(QEvent* event) override {
-        if (event->type() == WindowMessage::eventType() &&
-            static_cast<WindowMessage*>(event)->message() == WM_ESCAPE_KEY) {
+        const WindowMessage* message = WindowMessage::Of(event);
+        if (message != nullptr && message->message() == WM_ESCAPE_KEY) {
             ++escapes;
         }
     }

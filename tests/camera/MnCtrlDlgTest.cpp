@@ -35,9 +35,8 @@ class PageHost : public QWidget {
 
   protected:
     void customEvent(QEvent* event) override {
-        const auto* message = static_cast<WindowMessage*>(event);
-        if (event->type() == WindowMessage::eventType() && message->message() == WM_SHOW_PAGE &&
-            message->wParam() == 0) {
+        const WindowMessage* message = WindowMessage::Of(event);
+        if (message != nullptr && message->message() == WM_SHOW_PAGE && message->wParam() == 0) {
             pages.push_back(message->lParam());
         }
     }

@@ -39,8 +39,8 @@ class MainWindowStandIn : public QWidget {
 
   protected:
     void customEvent(QEvent* event) override {
-        const auto* message = static_cast<WindowMessage*>(event);
-        if (event->type() == WindowMessage::eventType() && message->message() == WM_SHOW_PAGE) {
+        const WindowMessage* message = WindowMessage::Of(event);
+        if (message != nullptr && message->message() == WM_SHOW_PAGE) {
             showPages.emplace_back(message->wParam(), message->lParam());
         }
     }

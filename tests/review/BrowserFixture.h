@@ -21,11 +21,9 @@ class PageHost : public QWidget {
 
   protected:
     void customEvent(QEvent* event) override {
-        if (event->type() == WindowMessage::eventType()) {
-            const auto* message = static_cast<WindowMessage*>(event);
-            if (message->message() == WM_SHOW_PAGE) {
-                pages.push_back(message->lParam());
-            }
+        const WindowMessage* message = WindowMessage::Of(event);
+        if (message != nullptr && message->message() == WM_SHOW_PAGE) {
+            pages.push_back(message->lParam());
         }
     }
 };

@@ -32,8 +32,7 @@ class PageHost : public QWidget {
 
   protected:
     void customEvent(QEvent* event) override {
-        if (event->type() == WindowMessage::eventType()) {
-            const auto* m = static_cast<WindowMessage*>(event);
+        if (const WindowMessage* m = WindowMessage::Of(event)) {
             homeRequests += m->message() == WM_SHOW_PAGE && m->lParam() == PageHome ? 1 : 0;
         }
     }

@@ -33,13 +33,11 @@ class Owner : public QWidget {
 
   protected:
     bool event(QEvent* event) override {
-        if (event->type() == WindowMessage::eventType()) {
-            const auto* message = static_cast<WindowMessage*>(event);
-            if (message->message() == WM_INPLACE_DONE) {
-                const auto* box = reinterpret_cast<CInPlaceEidt*>(message->wParam());
-                reports.push_back({box->Text(), box->Rect(), box->LastKey()});
-                return true;
-            }
+        const WindowMessage* message = WindowMessage::Of(event);
+        if (message != nullptr && message->message() == WM_INPLACE_DONE) {
+            const auto* box = reinterpret_cast<CInPlaceEidt*>(message->wParam());
+            reports.push_back({box->Text(), box->Rect(), box->LastKey()});
+            return true;
         }
         return QWidget::event(event);
     }
