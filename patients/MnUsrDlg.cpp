@@ -180,17 +180,18 @@ void CMnUsrDlg::OnDelete() {
         return;
     }
     SetBusy(true);
-    deleter_ = std::thread([this, name] {
-        const bool deleted = DeletePatient(name);
-        QMetaObject::invokeMethod(
-            this, [this, name, deleted] { OnDeleted(name, deleted); }, Qt::QueuedConnection);
+    deleting_ = name;
+    deleter_ = std::thread([this] {
+        deleted_ = DeletePatient(deleting_);
+        QMetaObject::invokeMethod(this, "OnDeleted", Qt::QueuedConnection);
     });
 }
 
-void CMnUsrDlg::OnDeleted(const std::string& name, bool deleted) {
+void CMnUsrDlg::OnDeleted() {
     deleter_.join();
     SetBusy(false);
-    if (!deleted) {
+    const std::string name = std::exchange(deleting_, std::string());
+    if (!deleted_) {
         Warn(kNotDeleted.arg(DisplayName(name)));
     } else if (name == current_) {
         // New pictures need a folder: the default patient's.
@@ -224,11 +225,11 @@ void CMnUsrDlg::StartRename(int row) {
 }
 
 void CMnUsrDlg::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QWidget::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() != WM_INPLACE_DONE || renaming_.empty()) {
         return;
     }

@@ -49,7 +49,8 @@ class CMnUsrDlg : public QWidget {
     void SetCurrent(const std::string& name);
     void MarkCurrentRow();
     void OnDelete();
-    void OnDeleted(const std::string& name, bool deleted);
+    // Called by name from the deleting thread, so Qt alone makes and frees the call.
+    Q_INVOKABLE void OnDeleted();
     void StartRename(int row);
     void FinishRename(const std::string& name, const QString& typed);
     bool IsRecording(const std::string& name) const;
@@ -63,4 +64,6 @@ class CMnUsrDlg : public QWidget {
     std::string current_;
     std::string renaming_;  // the patient whose name is being edited in place
     std::thread deleter_;   // deletes one patient off the interface thread
+    std::string deleting_;  // the patient it deletes, set before it starts
+    bool deleted_ = false;  // its result, read only after it has been joined
 };
