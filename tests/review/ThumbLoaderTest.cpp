@@ -34,6 +34,10 @@ class Gate {
         std::lock_guard guard(lock_);
         open_ = true;
     }
+    void LetThrough(int free) {
+        std::lock_guard guard(lock_);
+        free_ = free;
+    }
     int Started() const {
         std::lock_guard guard(lock_);
         return started_;
@@ -74,7 +78,7 @@ class Gate {
     }
 
     mutable std::mutex lock_;  // guards everything below
-    const int free_;
+    int free_;
     const bool heedInterrupt_;
     bool open_ = false;
     int started_ = 0;
@@ -95,21 +99,28 @@ class GatedBrowser : public BrowserFixture {
     std::shared_ptr<Gate> gate_;
 };
 
-// 704 pixels of column show 6 rows; the seventh thumbnail is held.
+// The rows the column shows are let through; the next thumbnail is held.
 class FirstScreen : public GatedBrowser {
   protected:
-    FirstScreen() : GatedBrowser(std::make_shared<Gate>(6, true)) {}
+    FirstScreen() : GatedBrowser(std::make_shared<Gate>(0, true)) {}
 };
 
 TEST_F(FirstScreen, ComesBeforeTheRest) {
     for (int i = 0; i < 50; ++i) {
         Picture("p" + std::to_string(100 + i) + ".jpg", 1700000000 - i);
     }
+    // 6 rows with the interface pictures, 7 without them (the ThreadSanitizer tree).
+    const int rows = Column().VisibleRows();
+    ASSERT_GE(rows, 6);
+    gate_->LetThrough(rows);
     panel_->EnterPage("default");
-    ASSERT_TRUE(
-        RunUntil([&] { return gate_->Started() == 7 && Thumbs().Cache().Size() == 6; }, 20s));
-    ASSERT_EQ(Column().VisibleRows(), 6);
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return gate_->Started() == rows + 1 &&
+                   Thumbs().Cache().Size() == static_cast<std::size_t>(rows);
+        },
+        20s));
+    for (int i = 0; i < rows; ++i) {
         const QImage* thumb = Thumbs().Cache().Find(KeyOf(Column().Item(i)));
         ASSERT_NE(thumb, nullptr) << "row " << i;
         EXPECT_FALSE(thumb->isNull());
