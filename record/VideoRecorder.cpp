@@ -169,6 +169,10 @@ bool CVideoRecorder::Start(int width, int height) {
     const auto fail = [&](std::string reason, const char* detail) {
         std::printf("%s:%d %s: %s\n", "CVideoRecorder::Start", __LINE__, fileName.c_str(), detail);
         startFailure_ = std::move(reason);
+        // Released by name too: a thread asking for the running file may hold
+        // the session for a moment after this Start has given it up.
+        std::lock_guard guard(nameLock_);
+        writing_.reset();
         return false;
     };
     if (fileName.empty()) {
@@ -181,7 +185,7 @@ bool CVideoRecorder::Start(int width, int height) {
     s->fileName = fileName;
     s->size = {width, height};
     {
-        // Named before the file is made; a Start that fails releases the session.
+        // Named before the file is made.
         std::lock_guard guard(nameLock_);
         writing_ = s;
     }
