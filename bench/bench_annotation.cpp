@@ -63,6 +63,14 @@ void SendMouse(QWidget& widget, QEvent::Type type, QPoint at, Qt::MouseButtons h
     QApplication::sendEvent(&widget, &event);
 }
 
+// The window's paint of the rectangle a move changed (the segment of 3
+// pixels, the pen and the smoothing's margin), into a window-sized target.
+void PaintAround(QWidget& widget, QPoint at) {
+    static QImage target(kViewer, QImage::Format_RGB32);
+    widget.render(&target, QPoint(), QRegion(QRect(at - QPoint(12, 12), QSize(24, 24))),
+                  QWidget::RenderFlags());
+}
+
 // The next pointer position of a stroke sweeping the picture, 3 pixels a move.
 QPoint Sweep(int k) {
     const int row = (k / 500) % 300;
@@ -77,11 +85,9 @@ void BM_PointerMove_Viewer(benchmark::State& state) {
     viewer.SetDrawing(std::move(drawing));
     viewer.resize(kViewer);
     viewer.SetViewMode(CImageWnd::ViewDrawing);
-    viewer.show();
     viewer.OpenMediaFile(file.Path());
     mode.PrepareAnnotation();
     mode.SetPenSize(kPenSize);
-    viewer.repaint();
     int k = 0;
     SendMouse(viewer, QEvent::MouseButtonPress, Sweep(k), Qt::LeftButton);
     for (auto _ : state) {
@@ -92,7 +98,7 @@ void BM_PointerMove_Viewer(benchmark::State& state) {
         } else {
             SendMouse(viewer, QEvent::MouseMove, Sweep(k), Qt::LeftButton);
         }
-        QCoreApplication::processEvents();  // the repaint of the dirty rectangle
+        PaintAround(viewer, Sweep(k));
     }
 }
 BENCHMARK(BM_PointerMove_Viewer)->Unit(benchmark::kMicrosecond);
@@ -101,8 +107,10 @@ BENCHMARK(BM_PointerMove_Viewer)->Unit(benchmark::kMicrosecond);
 // by QPainter::drawLine.
 class LineView : public QWidget {
   public:
-    LineView() : picture_(CameraPicture()), layer_(kPicture, QImage::Format_ARGB32_Premultiplied),
-                 surface_(kViewer, QImage::Format_RGB32) {
+    LineView()
+        : picture_(CameraPicture()),
+          layer_(kPicture, QImage::Format_ARGB32_Premultiplied),
+          surface_(kViewer, QImage::Format_RGB32) {
         layer_.fill(0);
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(kViewer);
@@ -148,14 +156,12 @@ class LineView : public QWidget {
 
 void BM_PointerMove_QtDrawLine(benchmark::State& state) {
     LineView view;
-    view.show();
-    view.repaint();
     int k = 0;
     view.MoveTo(Sweep(k), true);
     for (auto _ : state) {
         ++k;
         view.MoveTo(Sweep(k), k % 500 == 0);
-        QCoreApplication::processEvents();
+        PaintAround(view, Sweep(k));
     }
 }
 BENCHMARK(BM_PointerMove_QtDrawLine)->Unit(benchmark::kMicrosecond);
@@ -168,12 +174,12 @@ void BM_FullRepaint_Viewer(benchmark::State& state) {
     viewer.SetDrawing(std::move(drawing));
     viewer.resize(kViewer);
     viewer.SetViewMode(CImageWnd::ViewDrawing);
-    viewer.show();
     viewer.OpenMediaFile(file.Path());
     mode.PrepareAnnotation();
-    viewer.repaint();
+    QImage target(kViewer, QImage::Format_RGB32);
+    viewer.render(&target);
     for (auto _ : state) {
-        viewer.repaint();
+        viewer.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
     }
 }
 BENCHMARK(BM_FullRepaint_Viewer)->Unit(benchmark::kMillisecond);
@@ -224,7 +230,8 @@ void BM_RedrawAll_QtDrawPolyline(benchmark::State& state) {
     for (auto _ : state) {
         layer.fill(0);
         QPainter painter(&layer);
-        painter.setPen(QPen(QColor(0, 0, 0), kPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(
+            QPen(QColor(0, 0, 0), kPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         for (const auto& walk : walks) {
             painter.drawPolyline(walk.data(), static_cast<int>(walk.size()));
         }

@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -55,18 +57,53 @@ std::optional<std::string> EncodeWithQt(const QImage& picture, const char* forma
 }  // namespace
 
 QImage BlendLayer(const QImage& picture, const QImage& layer) {
-    if (picture.isNull() || picture.size() != layer.size()) {
+    if (picture.isNull() || picture.size() != layer.size() ||
+        layer.format() != QImage::Format_ARGB32_Premultiplied) {
         return {};
     }
-    // A copy of our own: the caller's picture is never drawn into.
-    QImage blended = picture.format() == QImage::Format_RGB32
-                         ? picture.copy()
-                         : picture.convertToFormat(QImage::Format_RGB32);
-    if (blended.isNull()) {
+    const QImage source = picture.format() == QImage::Format_RGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB32);
+    QImage blended(picture.size(), QImage::Format_RGB32);
+    if (source.isNull() || blended.isNull()) {
         return {};
     }
-    QPainter painter(&blended);
-    painter.drawImage(0, 0, layer);
+    const auto width = static_cast<std::size_t>(blended.width());
+    for (int y = 0; y < blended.height(); ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(blended.scanLine(y));
+        const auto* in = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
+        std::memcpy(out, source.constScanLine(y), width * 4);
+        // Source-over of premultiplied marks, done here rather than by
+        // QPainter: most of a layer is transparent, and is skipped two pixels
+        // at a time.
+        for (std::size_t x = 0; x < width; ++x) {
+            if (x + 1 < width && (x & 1) == 0) {
+                std::uint64_t pair;
+                std::memcpy(&pair, in + x, sizeof pair);
+                if (pair == 0) {
+                    ++x;
+                    continue;
+                }
+            }
+            const std::uint32_t mark = in[x];
+            const std::uint32_t alpha = mark >> 24;
+            if (alpha == 0) {
+                continue;
+            }
+            if (alpha == 255) {
+                out[x] = mark;
+                continue;
+            }
+            const std::uint32_t keep = 255 - alpha;
+            std::uint32_t result = 0xFF000000;
+            for (const int shift : {0, 8, 16}) {
+                const std::uint32_t under = (out[x] >> shift) & 0xFF;
+                const std::uint32_t over = (mark >> shift) & 0xFF;
+                result |= std::min<std::uint32_t>(255, over + (under * keep + 127) / 255) << shift;
+            }
+            out[x] = result;
+        }
+    }
     return blended;
 }
 

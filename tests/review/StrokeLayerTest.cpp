@@ -3,7 +3,11 @@
 
 #include "review/StrokeLayer.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include "review/AnnotatedPicture.h"
 
 #include <random>
 #include <string>
@@ -262,6 +266,30 @@ TEST(StrokeLayer, WithoutALayerNothingIsDrawnOrKept) {
     ASSERT_TRUE(layer.Reset({10, 10}));
     EXPECT_TRUE(layer.Begin(PenAt({1, 1}, 3, 0)).isEmpty()) << "no mask for shape 3";
     EXPECT_FALSE(layer.InProgress());
+}
+
+// A save blends the layer as QPainter's source-over would, without touching
+// the picture it was given.
+TEST(BlendLayer, MatchesSourceOver) {
+    QImage picture(4, 1, QImage::Format_RGB32);
+    picture.fill(qRgb(128, 60, 200));
+    QImage layer(4, 1, QImage::Format_ARGB32_Premultiplied);
+    const QRgb marks[] = {0, qPremultiply(0x50FF0100), 0xFF0566D3, qPremultiply(0x80FFFFFF)};
+    for (int x = 0; x < 4; ++x) {
+        layer.setPixel(x, 0, marks[x]);
+    }
+    const QImage blended = BlendLayer(picture, layer);
+    QImage expected = picture.copy();
+    QPainter(&expected).drawImage(0, 0, layer);
+    for (int x = 0; x < 4; ++x) {
+        for (const int shift : {0, 8, 16}) {
+            EXPECT_NEAR(static_cast<int>((blended.pixel(x, 0) >> shift) & 0xFF),
+                        static_cast<int>((expected.pixel(x, 0) >> shift) & 0xFF), 1)
+                << x;
+        }
+    }
+    EXPECT_EQ(picture.pixel(1, 0), qRgb(128, 60, 200));
+    EXPECT_TRUE(BlendLayer(picture, QImage(3, 1, QImage::Format_ARGB32_Premultiplied)).isNull());
 }
 
 }  // namespace
