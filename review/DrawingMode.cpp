@@ -62,6 +62,7 @@ int CDrawingMode::PrepareAnnotation() {
         return 0;
     }
     picture_ = std::move(picture);
+    path_ = canvas_.Path();
     savedChanges_ = layer_.Changes();
     savedThisVisit_ = false;
     down_ = false;
@@ -85,6 +86,7 @@ void CDrawingMode::ClearStrokes() {
     }
     layer_.Release();
     picture_ = QImage();
+    path_.clear();
     surface_ = QImage();
     surfaceValid_ = false;
     savedThisVisit_ = false;
@@ -101,13 +103,14 @@ int CDrawingMode::SaveAnnotated() {
     EndTextBox();
     layer_.Commit();
     down_ = false;
-    const std::string path = canvas_.Path();
-    if (path.empty() || picture_.isNull() || !canvas_.ShowsPicture() || !HasUnsavedChanges()) {
+    // Only over the file the marks were drawn on, while it is still shown.
+    if (path_.empty() || canvas_.Path() != path_ || picture_.isNull() || !canvas_.ShowsPicture() ||
+        !HasUnsavedChanges()) {
         return 0;
     }
     QImage marked = BlendLayer(picture_, layer_.Image());
-    const std::optional<std::string> bytes = EncodeForPath(marked, path);
-    if (!bytes || !WriteFileAtomically(path, *bytes, true)) {
+    const std::optional<std::string> bytes = EncodeForPath(marked, path_);
+    if (!bytes || !WriteFileAtomically(path_, *bytes, true)) {
         return 0;
     }
     canvas_.ReplacePicture(marked);

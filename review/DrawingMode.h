@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <string>
 
 #include "review/DrawGeometry.h"
 #include "review/StrokeLayer.h"
@@ -84,8 +85,9 @@ class CDrawingMode : public QObject, public ViewerDrawing {
 
     ViewerCanvas& canvas_;
     StrokeLayer layer_;
-    QImage picture_;  // the visit's unmarked picture, Format_RGB32
-    QImage surface_;  // picture and layer as the unzoomed client shows them
+    QImage picture_;    // the visit's unmarked picture, Format_RGB32
+    std::string path_;  // its file
+    QImage surface_;    // picture and layer as the unzoomed client shows them
     bool surfaceValid_ = false;
     std::uint64_t savedChanges_ = 0;  // the layer's change count at the last save
     bool savedThisVisit_ = false;

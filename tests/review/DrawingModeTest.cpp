@@ -379,7 +379,7 @@ TEST_F(DrawingModeTest, FailedSavesChangeNothingOnDisk) {
     }
 }
 
-TEST_F(DrawingModeTest, AShownRecordingIsNeverWritten) {
+TEST_F(DrawingModeTest, OnlyThePictureDrawnOnIsWritten) {
     const std::string recording = media_.Recording("VX20200101000010.mp4", {320, 240}, 0);
     const std::string bytes = ReadBytes(recording);
     ASSERT_EQ(viewer_->OpenMediaFile(recording), 1);
@@ -394,6 +394,16 @@ TEST_F(DrawingModeTest, AShownRecordingIsNeverWritten) {
     ASSERT_EQ(viewer_->OpenMediaFile(recording), 1);
     EXPECT_EQ(drawing_->SaveAnnotated(), 0);
     EXPECT_EQ(ReadBytes(recording), bytes);
+
+    // Nor another picture shown meanwhile: the marks belong to the first.
+    OpenGrey("VX20200101000012.jpg");
+    Drag({{840, 100}, {900, 100}});
+    const std::string other =
+        media_.Picture("VX20200101000013.jpg", {1280, 720}, QColor(20, 200, 20), 0);
+    const std::string otherBytes = ReadBytes(other);
+    ASSERT_EQ(viewer_->OpenMediaFile(other), 1);
+    EXPECT_EQ(drawing_->SaveAnnotated(), 0);
+    EXPECT_EQ(ReadBytes(other), otherBytes);
 }
 
 }  // namespace
