@@ -108,7 +108,7 @@ int CDrawingMode::SaveAnnotated() {
         !HasUnsavedChanges()) {
         return 0;
     }
-    QImage marked = BlendLayer(picture_, layer_.Image());
+    const QImage marked = BlendLayer(picture_, layer_.Image());
     const std::optional<std::string> bytes = EncodeForPath(marked, path_);
     if (!bytes || !WriteFileAtomically(path_, *bytes, true)) {
         return 0;
