@@ -259,7 +259,9 @@ TEST(StrokeLayer, TextIsDrawnInItsRectangleAndEmptyTextAddsNothing) {
 
 TEST(StrokeLayer, WithoutALayerNothingIsDrawnOrKept) {
     StrokeLayer layer;
+#ifndef __SANITIZE_ADDRESS__  // AddressSanitizer stops at an impossible allocation
     EXPECT_FALSE(layer.Reset({1 << 20, 1 << 20})) << "the layer's memory cannot be had";
+#endif
     EXPECT_FALSE(layer.HasLayer());
     EXPECT_TRUE(layer.Begin(PenAt({1, 1}, 0, 0)).isEmpty());
     EXPECT_FALSE(layer.InProgress());
