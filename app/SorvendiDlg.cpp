@@ -14,7 +14,9 @@
 #include "live/VideoWnd.h"
 #include "patients/BrowsePickers.h"
 #include "patients/MnUsrDlg.h"
+#include "review/DrawingMode.h"
 #include "review/ImageWnd.h"
+#include "review/MnDrawDlg.h"
 #include "review/MnPlayDlg.h"
 #include "settings/LangText.h"
 #include "settings/MnSetDlg.h"
@@ -30,14 +32,6 @@ const char* const kTilePictures[kHomeTileCount] = {"HOME_PATIENT.png", "HOME_PRE
 
 LiveProfile ToLiveProfile(const Profile& p) {
     return {p.VideoMode, p.ScreenRation, p.ImageRotary, p.DualScreen, p.WIFI};
-}
-
-// A panel that a later part of the program fills; for now an empty child.
-QWidget* MakePanel(QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setAutoFillBackground(true);
-    panel->hide();
-    return panel;
 }
 
 }  // namespace
@@ -98,6 +92,9 @@ void CSorvendiDlg::CreateChildren() {
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
     viewer_ = new CImageWnd(this);
     viewer_->hide();
+    auto drawing = std::make_unique<CDrawingMode>(*viewer_);
+    CDrawingMode* drawingMode = drawing.get();
+    viewer_->SetDrawing(std::move(drawing));
     infoShow_ = new CInfoShow(this);
     infoShow_->setGeometry(0, 0, 100, 120);
     infoShow_->hide();
@@ -120,7 +117,8 @@ void CSorvendiDlg::CreateChildren() {
     settingsPanel_ = new CMnSetDlg(
         sysConfig_.profile, [this] { return SaveSettings(sysConfig_, SaveProfile); }, this);
     settingsPanel_->hide();
-    drawingPanel_ = MakePanel(this);
+    drawingPanel_ = new CMnDrawDlg(drawingMode, browserPanel_, this);
+    drawingPanel_->hide();
 }
 
 void CSorvendiDlg::LoadHomePictures() {
@@ -203,6 +201,8 @@ void CSorvendiDlg::LeavePage(int page) {
             controlPanel_->ReleaseController();
             break;
         case PageDrawing:
+            // Unsaved strokes are offered for saving, then released.
+            drawingPanel_->LeavePage();
             drawingPanel_->hide();
             videoWnd_->hide();
             viewer_->hide();
@@ -242,6 +242,7 @@ void CSorvendiDlg::EnterPage(int page) {
         case PageDrawing:
             viewer_->SetViewMode(CImageWnd::ViewDrawing);
             LayoutPage(PageDrawing);
+            drawingPanel_->EnterPage();
             break;
         default:
             LayoutPage(page);

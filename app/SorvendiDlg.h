@@ -18,6 +18,7 @@ class CVideoWnd;
 class CInfoShow;
 class CImageWnd;
 class CMnCtrlDlg;
+class CMnDrawDlg;
 class CMnPlayDlg;
 class CMnSetDlg;
 class CMnUsrDlg;
@@ -42,6 +43,7 @@ class CSorvendiDlg : public QWidget {
     CMnCtrlDlg* ControlPanel() const { return controlPanel_; }
     CImageWnd* Viewer() const { return viewer_; }
     CMnPlayDlg* BrowserPanel() const { return browserPanel_; }
+    CMnDrawDlg* DrawingPanel() const { return drawingPanel_; }
     CInfoShow* InfoShow() const { return infoShow_; }
     // The tiles' rectangles as last painted (empty until a tile is drawn).
     const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
@@ -95,5 +97,5 @@ class CSorvendiDlg : public QWidget {
     CMnCtrlDlg* controlPanel_ = nullptr;
     CMnPlayDlg* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
-    QWidget* drawingPanel_ = nullptr;
+    CMnDrawDlg* drawingPanel_ = nullptr;
 };

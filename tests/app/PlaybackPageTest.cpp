@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMouseEvent>
 #include <filesystem>
+#include <fstream>
 
 #include "app/SorvendiDlg.h"
 #include "review/BmpFileWnd.h"
+#include "review/DrawingMode.h"
 #include "review/ImageWnd.h"
+#include "review/MnDrawDlg.h"
 #include "review/MnPlayDlg.h"
+#include "tests/common/BoxAnswers.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/Pages.h"
@@ -59,6 +64,80 @@ TEST(PlaybackPage, ListsTheCurrentPatientAndReturnsHome) {
     EXPECT_TRUE(window.Viewer()->Path().empty());
     EXPECT_FALSE(window.Viewer()->isVisible());
     EXPECT_FALSE(browser->isVisible());
+}
+
+// The browser's edit command opens the drawing page on the chosen picture; a
+// stroke saved there reaches the file, and Return goes back to the browser,
+// asking first only when strokes are unsaved.
+TEST(PlaybackPage, DrawingPageMarksThePictureAndReturns) {
+    TempProgramFolder program;
+    program.Write("syscfg.ini", "[Patient]\nname=Anna\n");
+    const fs::path picture = program / "patientdata/Anna/VX20200101000000.jpg";
+    fs::create_directories(picture.parent_path());
+    QImage grey(1280, 720, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    grey.save(QString::fromStdString(picture.string()));
+    const auto bytes = [&] {
+        std::ifstream in(picture, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    CSorvendiDlg window;
+    window.Initialise();
+    PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return window.HomeShown(); }));
+    PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePlayback);
+    CMnPlayDlg* browser = window.BrowserPanel();
+    ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
+                         std::chrono::seconds(20)));
+    browser->ThumbWnd()->SelectItem(0);
+    CImageWnd* viewer = window.Viewer();
+    ASSERT_TRUE(RunUntil([&] { return viewer->ShowsPicture(); }));
+    const auto drag = [&] {
+        const QPoint from(viewer->width() / 2, viewer->height() / 2);
+        for (const auto& [type, at, held] :
+             {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+              std::tuple{QEvent::MouseMove, from + QPoint(40, 0), Qt::LeftButton},
+              std::tuple{QEvent::MouseButtonRelease, from + QPoint(60, 0), Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), viewer->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              Qt::MouseButtons(held), Qt::NoModifier);
+            QApplication::sendEvent(viewer, &event);
+        }
+    };
+
+    browser->OnEdit();
+    ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PageDrawing; }));
+    CMnDrawDlg* panel = window.DrawingPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(browser->isVisible());
+    EXPECT_EQ(viewer->geometry().right() + 1, panel->geometry().left());
+    drag();
+    EXPECT_EQ(panel->OnSave(), 1);
+    const std::string saved = bytes();
+    panel->OnReturn();
+    {
+        BoxAnswers none({});
+        ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PagePlayback; }));
+        EXPECT_TRUE(none.texts.empty()) << "nothing unsaved, nothing asked";
+    }
+    EXPECT_TRUE(browser->isVisible());
+
+    // Unsaved strokes: the question, answered No, leaves the file as saved.
+    ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
+                         std::chrono::seconds(20)));
+    browser->ThumbWnd()->SelectItem(0);
+    ASSERT_TRUE(RunUntil([&] { return viewer->ShowsPicture(); }));
+    browser->OnEdit();
+    ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PageDrawing; }));
+    drag();
+    {
+        BoxAnswers answers({QMessageBox::No});
+        panel->OnReturn();
+        ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PagePlayback; }));
+        EXPECT_EQ(answers.texts, std::vector<QString>{QStringLiteral("Save the drawing?")});
+    }
+    EXPECT_EQ(bytes(), saved);
 }
 
 }  // namespace
