@@ -272,11 +272,11 @@ void CDrawingMode::OpenTextBox(QPoint at) {
 }
 
 void CDrawingMode::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QObject::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() != WM_INPLACE_DONE) {
         return;
     }

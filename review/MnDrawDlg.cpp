@@ -185,11 +185,11 @@ void CMnDrawDlg::OnPenPicked(int kind) {
 }
 
 void CMnDrawDlg::customEvent(QEvent* event) {
-    if (event->type() != WindowMessage::eventType()) {
+    const WindowMessage* message = WindowMessage::Of(event);
+    if (message == nullptr) {
         QWidget::customEvent(event);
         return;
     }
-    const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() == WM_PEN_PICKED && drawing_) {
         drawing_->EndTextBox();
         OnPenPicked(static_cast<int>(message->wParam()));

@@ -89,8 +89,7 @@ class MessageLog : public QWidget {
 
   protected:
     void customEvent(QEvent* event) override {
-        if (event->type() == WindowMessage::eventType()) {
-            const auto* m = static_cast<WindowMessage*>(event);
+        if (const WindowMessage* m = WindowMessage::Of(event)) {
             messages.emplace_back(m->message(), m->lParam());
         }
     }
