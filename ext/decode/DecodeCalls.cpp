@@ -1,6 +1,7 @@
 // The five calls of decode.h over a table of open players.
 
 #include <climits>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,8 +46,12 @@ int decode_open(const char* path, decode_callback_fn callback) {
     if (!source.codec) {
         return -1;
     }
-    auto player =
-        std::make_shared<decode::Player>(std::move(source), std::move(interrupt), callback);
+    std::shared_ptr<decode::Player> player;
+    try {
+        player = decode::Player::Start(std::move(source), std::move(interrupt), callback);
+    } catch (const std::exception&) {
+        return -1;  // no memory or no thread
+    }
     std::lock_guard guard(tableLock);
     const int handle = nextHandle;
     nextHandle = nextHandle == INT_MAX ? 0 : nextHandle + 1;

@@ -22,8 +22,13 @@ struct PacketDeleter {
 }  // namespace
 
 Player::Player(Source source, std::unique_ptr<Interrupt> interrupt, decode_callback_fn callback)
-    : source_(std::move(source)), interrupt_(std::move(interrupt)), callback_(callback) {
-    thread_ = std::thread([this] { Run(); });
+    : source_(std::move(source)), interrupt_(std::move(interrupt)), callback_(callback) {}
+
+std::shared_ptr<Player> Player::Start(Source source, std::unique_ptr<Interrupt> interrupt,
+                                      decode_callback_fn callback) {
+    auto player = std::make_shared<Player>(std::move(source), std::move(interrupt), callback);
+    player->thread_ = std::thread([self = player] { self->Run(); });
+    return player;
 }
 
 Player::~Player() {
@@ -57,7 +62,7 @@ void Player::Close() {
         return;
     }
     if (std::this_thread::get_id() == thread_.get_id()) {
-        thread_.detach();
+        thread_.detach();  // it holds the player until it ends
     } else {
         thread_.join();
     }

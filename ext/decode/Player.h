@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,9 +15,13 @@
 
 namespace decode {
 
-class Player {
+class Player : public std::enable_shared_from_this<Player> {
   public:
-    // The source was opened with `interrupt`, which the player now keeps.
+    // Starts playing `source`, which was opened with `interrupt`. The thread
+    // holds the player too, so a player closed from its own callback lives
+    // until its thread ends.
+    static std::shared_ptr<Player> Start(Source source, std::unique_ptr<Interrupt> interrupt,
+                                         decode_callback_fn callback);
     Player(Source source, std::unique_ptr<Interrupt> interrupt, decode_callback_fn callback);
     // Stops and joins the thread (see Close).
     ~Player();
