@@ -11,8 +11,11 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "record/FfmpegPtr.h"
 #include "review/DecodePlayback.h"

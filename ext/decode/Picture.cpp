@@ -1,5 +1,7 @@
 #include "ext/decode/Picture.h"
 
+#include <libyuv/planar_functions.h>
+
 #include <algorithm>
 
 namespace decode {
@@ -7,9 +9,50 @@ namespace decode {
 namespace {
 
 // BT.601 studio range in 8-bit fixed point, rounded: 1.164 = 298/256,
-// 2.018 = 516/256, 0.391 = 100/256, 0.813 = 208/256, 1.596 = 409/256.
-inline std::uint8_t Clamp(int value) {
-    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+// 2.018 = 516/256, 0.391 = 100/256, 0.813 = 208/256, 1.596 = 409/256. Each
+// colour is (298 Y + chroma term) >> 8, clamped; the chroma terms of a row of
+// chroma samples are worked out once for the two rows that share it.
+
+// The clones let the compiler use AVX2 where the processor has it; plain
+// loops over separate arrays are what it vectorises.
+__attribute__((target_clones("avx2", "default"))) void MakeChromaTerms(
+    const std::uint8_t* __restrict u, const std::uint8_t* __restrict v, int* __restrict red,
+    int* __restrict green, int* __restrict blue, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        const int cb = u[i];
+        const int cr = v[i];
+        red[i] = 409 * cr - 56992;
+        green[i] = -100 * cb - 208 * cr + 34784;
+        blue[i] = 516 * cb - 70688;
+    }
+}
+
+inline std::uint8_t Level(int value) {
+    return static_cast<std::uint8_t>(std::clamp(value >> 8, 0, 255));
+}
+
+// One row into three planes; pixel pairs share a chroma sample.
+__attribute__((target_clones("avx2", "default"))) void RowToPlanes(
+    const std::uint8_t* __restrict y, const int* __restrict red, const int* __restrict green,
+    const int* __restrict blue, std::uint8_t* __restrict r, std::uint8_t* __restrict g,
+    std::uint8_t* __restrict b, int width) {
+    const int pairs = width / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const int left = 298 * y[2 * i];
+        const int right = 298 * y[2 * i + 1];
+        r[2 * i] = Level(left + red[i]);
+        g[2 * i] = Level(left + green[i]);
+        b[2 * i] = Level(left + blue[i]);
+        r[2 * i + 1] = Level(right + red[i]);
+        g[2 * i + 1] = Level(right + green[i]);
+        b[2 * i + 1] = Level(right + blue[i]);
+    }
+    if (width % 2 != 0) {
+        const int last = 298 * y[width - 1];
+        r[width - 1] = Level(last + red[pairs]);
+        g[width - 1] = Level(last + green[pairs]);
+        b[width - 1] = Level(last + blue[pairs]);
+    }
 }
 
 }  // namespace
@@ -17,21 +60,26 @@ inline std::uint8_t Clamp(int value) {
 void Yuv420ToRgbBottomUp(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
                          const std::uint8_t* v, int vStride, std::uint8_t* rgb, int width,
                          int height) {
+    const int samples = (width + 1) / 2;
+    std::vector<int> terms(static_cast<size_t>(samples) * 3);
+    std::vector<std::uint8_t> planes(static_cast<size_t>(width) * 3);
+    int* red = terms.data();
+    int* green = red + samples;
+    int* blue = green + samples;
+    std::uint8_t* r = planes.data();
+    std::uint8_t* g = r + width;
+    std::uint8_t* b = g + width;
     const auto rowBytes = static_cast<std::ptrdiff_t>(width) * 3;
     for (int row = 0; row < height; ++row) {
-        const std::uint8_t* yRow = y + static_cast<std::ptrdiff_t>(row) * yStride;
-        const std::uint8_t* uRow = u + static_cast<std::ptrdiff_t>(row / 2) * uStride;
-        const std::uint8_t* vRow = v + static_cast<std::ptrdiff_t>(row / 2) * vStride;
-        std::uint8_t* out = rgb + (height - 1 - row) * rowBytes;
-        for (int col = 0; col < width; ++col) {
-            const int luma = 298 * yRow[col];
-            const int cb = uRow[col / 2];
-            const int cr = vRow[col / 2];
-            out[0] = Clamp((luma + 409 * cr - 56992) >> 8);
-            out[1] = Clamp((luma - 100 * cb - 208 * cr + 34784) >> 8);
-            out[2] = Clamp((luma + 516 * cb - 70688) >> 8);
-            out += 3;
+        if (row % 2 == 0) {
+            const auto chromaRow = static_cast<std::ptrdiff_t>(row / 2);
+            MakeChromaTerms(u + chromaRow * uStride, v + chromaRow * vStride, red, green, blue,
+                            samples);
         }
+        RowToPlanes(y + static_cast<std::ptrdiff_t>(row) * yStride, red, green, blue, r, g, b,
+                    width);
+        libyuv::MergeRGBPlane(r, width, g, width, b, width, rgb + (height - 1 - row) * rowBytes,
+                              static_cast<int>(rowBytes), width, 1);
     }
 }
 
