@@ -14,10 +14,16 @@ namespace {
 // chroma samples are worked out once for the two rows that share it.
 
 // The clones let the compiler use AVX2 where the processor has it; plain
-// loops over separate arrays are what it vectorises.
-__attribute__((target_clones("avx2", "default"))) void MakeChromaTerms(
-    const std::uint8_t* __restrict u, const std::uint8_t* __restrict v, int* __restrict red,
-    int* __restrict green, int* __restrict blue, int samples) {
+// loops over separate arrays are what it vectorises. The sanitizers' runtimes
+// cannot start under the clones' resolvers, so their builds go without.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVEX_VECTOR_CLONES
+#else
+#define ORVEX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+ORVEX_VECTOR_CLONES void MakeChromaTerms(const std::uint8_t* __restrict u,
+                                         const std::uint8_t* __restrict v, int* __restrict red,
+                                         int* __restrict green, int* __restrict blue, int samples) {
     for (int i = 0; i < samples; ++i) {
         const int cb = u[i];
         const int cr = v[i];
@@ -32,10 +38,10 @@ inline std::uint8_t Level(int value) {
 }
 
 // One row into three planes; pixel pairs share a chroma sample.
-__attribute__((target_clones("avx2", "default"))) void RowToPlanes(
-    const std::uint8_t* __restrict y, const int* __restrict red, const int* __restrict green,
-    const int* __restrict blue, std::uint8_t* __restrict r, std::uint8_t* __restrict g,
-    std::uint8_t* __restrict b, int width) {
+ORVEX_VECTOR_CLONES void RowToPlanes(const std::uint8_t* __restrict y, const int* __restrict red,
+                                     const int* __restrict green, const int* __restrict blue,
+                                     std::uint8_t* __restrict r, std::uint8_t* __restrict g,
+                                     std::uint8_t* __restrict b, int width) {
     const int pairs = width / 2;
     for (int i = 0; i < pairs; ++i) {
         const int left = 298 * y[2 * i];

@@ -22,7 +22,7 @@ struct PacketDeleter {
 }  // namespace
 
 Player::Player(Source source, std::unique_ptr<Interrupt> interrupt, decode_callback_fn callback)
-    : source_(std::move(source)), interrupt_(std::move(interrupt)), callback_(callback) {}
+    : interrupt_(std::move(interrupt)), source_(std::move(source)), callback_(callback) {}
 
 std::shared_ptr<Player> Player::Start(Source source, std::unique_ptr<Interrupt> interrupt,
                                       decode_callback_fn callback) {

@@ -45,8 +45,9 @@ class Player : public std::enable_shared_from_this<Player> {
     // Waits for the picture's time, then calls the callback; false once stopped.
     bool Deliver(const AVFrame* picture);
 
-    Source source_;
+    // Declared first: closing the source (an RTSP teardown) still asks it.
     std::unique_ptr<Interrupt> interrupt_;
+    Source source_;
     const decode_callback_fn callback_;
     PictureConverter converter_;
     std::vector<std::uint8_t> rgb_;

@@ -96,13 +96,11 @@ TEST_F(RtspCameraTest, RisingFramesInTheRightOrientation) {
     ColourParams mirrored;
     mirrored.mirror = 1;
     camera.SetColourParams(mirrored);
-    // A picture converted after the change.
-    std::optional<Taken> taken;
-    ASSERT_TRUE(WaitFor([&] {
-        taken = Take(camera);
-        return taken && taken->sequence > last + 2;
+    // Pictures converted after the change show the blue bar on the left.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<Taken> taken = Take(camera);
+        return taken && taken->At(10, 10)[1] > taken->At(310, 10)[1] + 40;
     }));
-    EXPECT_GT(taken->At(10, 10)[1], taken->At(310, 10)[1] + 40);  // blue now on the left
 }
 
 // A camera that stops answering mid-stream: Stop interrupts the read at once,

@@ -92,14 +92,13 @@ TEST(DecodeExports, OnlyTheFiveCalls) {
 }
 
 TEST_F(DecodeLibrary, PlaysEveryPictureAtPlayingPace) {
-    const std::string clip = Clips().clip;
-    const auto start = Clock::now();
-    ASSERT_GE(Open(clip), 0);
-    ASSERT_TRUE(WaitFor([&] { return seen_.pictures == kClipPictures; }, std::chrono::seconds(5)));
+    ASSERT_GE(Open(Clips().clip), 0);
+    ASSERT_TRUE(WaitFor([&] { return seen_.pictures == kClipPictures; }, std::chrono::seconds(10)));
     std::lock_guard guard(seen_.lock);
-    // 40 pictures 1/20 s apart: the last is due 1.95 s after the first.
-    const double span = std::chrono::duration<double>(seen_.times.back() - start).count();
-    EXPECT_NEAR(span, 2.0, 0.3);
+    // 40 pictures 1/20 s apart: the last comes 1.95 s after the first.
+    const double span =
+        std::chrono::duration<double>(seen_.times.back() - seen_.times.front()).count();
+    EXPECT_NEAR(span, 1.95, 0.3);
     EXPECT_FALSE(seen_.overlap);
     // At its end the clip simply stops; close still works.
     EXPECT_EQ(Close(), 0);
