@@ -31,7 +31,7 @@ struct Taken {
 class RtspCameraTest : public testing::Test {
   protected:
     void SetUp() override {
-        server_ = NetworkCamera::Rtsp();
+        server_ = NetworkCamera::Rtsp(ORVEX_SOURCE_DIR "/tests/common/rtsp_server.py");
         if (!server_.Running()) {
             GTEST_SKIP() << "GStreamer's RTSP server (gir1.2-gst-rtsp-server-1.0) is not installed";
         }

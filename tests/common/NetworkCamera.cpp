@@ -89,12 +89,12 @@ NetworkCamera NetworkCamera::Ffmpeg(const std::string& size, const std::string& 
     return camera;
 }
 
-NetworkCamera NetworkCamera::Rtsp(int rate) {
+NetworkCamera NetworkCamera::Rtsp(const std::string& script, int rate) {
     NetworkCamera camera;
     camera.port_ = FreeLocalPort();
     // Debian's Python, which has the GStreamer bindings (python3-gi).
-    camera.pid_ = StartProgram({"/usr/bin/python3", ORVEX_SOURCE_DIR "/tests/common/rtsp_server.py",
-                                std::to_string(camera.port_), std::to_string(rate)});
+    camera.pid_ = StartProgram(
+        {"/usr/bin/python3", script, std::to_string(camera.port_), std::to_string(rate)});
     int status = 0;
     bool exited = false;
     const auto ready = [&] {

@@ -26,10 +26,10 @@ class NetworkCamera {
     static NetworkCamera Ffmpeg(const std::string& size, const std::string& pixelFormat,
                                 bool multipartType, int rate = 20);
 
-    // GStreamer's RTSP server (tests/common/rtsp_server.py) serving colour bars
-    // at rtsp://127.0.0.1:port/live. Returns once it listens; not running when
-    // GStreamer's RTSP server is not installed.
-    static NetworkCamera Rtsp(int rate = 20);
+    // GStreamer's RTSP server (`script`: tests/common/rtsp_server.py) serving
+    // colour bars at rtsp://127.0.0.1:port/live. Returns once it listens; not
+    // running when GStreamer's RTSP server is not installed.
+    static NetworkCamera Rtsp(const std::string& script, int rate = 20);
 
     bool Running() const { return pid_ > 0; }
     int Pid() const { return pid_; }
