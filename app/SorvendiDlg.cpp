@@ -9,11 +9,13 @@
 #include "app/InfoShow.h"
 #include "camera/MlCamera.h"
 #include "camera/MnCtrlDlg.h"
+#include "camera/RtspCamera.h"
 #include "camera/WifiCamera.h"
 #include "capture/CaptureBackendFactory.h"
 #include "live/VideoWnd.h"
 #include "patients/BrowsePickers.h"
 #include "patients/MnUsrDlg.h"
+#include "review/DecodePlayback.h"
 #include "review/DrawingMode.h"
 #include "review/ImageWnd.h"
 #include "review/MnDrawDlg.h"
@@ -77,8 +79,13 @@ void CSorvendiDlg::CreateChildren() {
     // Each opening of the live view with the WiFi flag starts a source for the
     // address in the settings as they are then.
     wifiLibrary_ = std::make_shared<MlCamera>(GetAppFolder() + "/" + kMlCameraLibraryName);
-    videoWnd_->SetWifiOpener(
-        [this] { return OpenWifiCamera(wifiLibrary_, sysConfig_.wifiCamera.LibraryAddress()); });
+    decodeLibrary_ = std::make_shared<DecodeLibrary>(GetAppFolder() + "/" + kDecodeLibraryName);
+    videoWnd_->SetWifiOpener([this] {
+        const WifiCameraAddress& camera = sysConfig_.wifiCamera;
+        return camera.stream == WifiCameraAddress::Stream::Rtsp
+                   ? OpenRtspCamera(decodeLibrary_, camera.RtspUrl())
+                   : OpenWifiCamera(wifiLibrary_, camera.LibraryAddress());
+    });
     videoWnd_->SetUsbChoiceSink([this](const UVCChoice& choice) {
         UVCConfig& uvc = sysConfig_.uvcConfig;
         uvc.name = choice.name;
@@ -92,6 +99,7 @@ void CSorvendiDlg::CreateChildren() {
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
     viewer_ = new CImageWnd(this);
     viewer_->hide();
+    viewer_->SetPlayback(std::make_unique<DecodePlayback>(decodeLibrary_));
     auto drawing = std::make_unique<CDrawingMode>(*viewer_);
     CDrawingMode* drawingMode = drawing.get();
     viewer_->SetDrawing(std::move(drawing));

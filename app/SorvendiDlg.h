@@ -17,6 +17,7 @@
 class CVideoWnd;
 class CInfoShow;
 class CImageWnd;
+class DecodeLibrary;
 class CMnCtrlDlg;
 class CMnDrawDlg;
 class CMnPlayDlg;
@@ -75,6 +76,8 @@ class CSorvendiDlg : public QWidget {
 
     SysConfig sysConfig_;
     std::shared_ptr<const MlCamera> wifiLibrary_;  // loaded once; shared with the WiFi sources
+    // Loaded once; shared by playback and the WiFi camera's RTSP stream.
+    std::shared_ptr<const DecodeLibrary> decodeLibrary_;
     int currentPage_ = PageNone;
     bool controlPanelHidden_ = false;
     StartupSound startupSound_;

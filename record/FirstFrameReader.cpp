@@ -49,7 +49,7 @@ void Yuv420ToBgra(const uint8_t* y, int yStride, const uint8_t* u, int uStride, 
             const int cr = vRow[col / 2];
             out[0] = Clamp((luma + 516 * cb - 70688) >> 8);
             out[1] = Clamp((luma - 100 * cb - 208 * cr + 34784) >> 8);
-            out[2] = Clamp((luma + 409 * cr - 57184) >> 8);
+            out[2] = Clamp((luma + 409 * cr - 56992) >> 8);
             out[3] = 255;
             out += 4;
         }

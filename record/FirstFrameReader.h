@@ -6,7 +6,8 @@
 // The colour conversion it applies to a decoded 4:2:0
 // picture: BT.601 studio range to 32-bit B, G, R, A in 8-bit fixed point
 // (1.164 = 298/256, 2.018 = 516/256, 0.391 = 100/256, 0.813 = 208/256,
-// 1.596 = 409/256), the inverse of the conversion the recorder encodes with.
+// 1.596 = 409/256, offsets rounded), the inverse of the conversion the
+// recorder encodes with. Playback converts with the same formula.
 
 #include <cstdint>
 #include <memory>

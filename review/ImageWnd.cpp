@@ -1,5 +1,6 @@
 #include "review/ImageWnd.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstring>
@@ -40,6 +41,8 @@ CImageWnd::CImageWnd(QWidget* parent)
       badge_(LoadPicture(InterfacePicturePath(QStringLiteral("VIDEO_LOG_N.png")))) {
     // Every paint covers the whole area, so nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Takes the keyboard when clicked, for Space.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 CImageWnd::~CImageWnd() {
@@ -97,7 +100,7 @@ int CImageWnd::OpenVdoFile(const std::string& path, bool force) {
     }
     path_ = path;
     video_ = true;
-    playback_->Open(path, *this);
+    playback_->Open(path, width, height, *this);
     update();
     return 1;
 }
@@ -254,6 +257,16 @@ void CImageWnd::PaintReview(QPainter& painter) {
         DrawTextInRect(painter, Caption(), MakeFont(kFontFamily, kCaptionPoints), kCaptionRect,
                        TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
     }
+}
+
+void CImageWnd::keyPressEvent(QKeyEvent* event) {
+    // Space plays, pauses and resumes, like a press on the badge.
+    if (viewMode_ == ViewReview && video_ && event->key() == Qt::Key_Space) {
+        playback_->Press(true);
+        update();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CImageWnd::mousePressEvent(QMouseEvent* event) {

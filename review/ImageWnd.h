@@ -46,6 +46,8 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     void ClearMedia();
 
     bool IsVideo() const { return video_; }
+    VideoPlayback::State GetPlaybackState() const { return playback_->GetState(); }
+    VideoPlayback::Progress GetPlaybackProgress() const { return playback_->GetProgress(); }
     // The file name, four spaces and the time text.
     QString Caption() const;
     // Where the play badge is drawn: centred in the client area, at its own size.
@@ -67,6 +69,7 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void PaintReview(QPainter& painter);

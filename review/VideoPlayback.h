@@ -37,10 +37,10 @@ class VideoPlayback {
 
     virtual ~VideoPlayback() = default;
 
-    // A recording was opened in the viewer, its first picture shown: get ready
-    // to play it (clip length, seconds played 0). Nothing plays yet.
-    // Interface thread; `host` outlives the playback.
-    virtual void Open(const std::string& path, PlaybackHost& host) = 0;
+    // A recording was opened in the viewer, its width x height first picture
+    // shown: get ready to play it (clip length, seconds played 0). Nothing
+    // plays yet. Interface thread; `host` outlives the playback.
+    virtual void Open(const std::string& path, int width, int height, PlaybackHost& host) = 0;
     // Stops playing and closes the decoder. Once it returns no picture is
     // handed over and none can start to be: the viewer releases its picture
     // right after. Interface thread.
@@ -55,7 +55,7 @@ class VideoPlayback {
 // Plays nothing.
 class NullPlayback final : public VideoPlayback {
   public:
-    void Open(const std::string&, PlaybackHost&) override {}
+    void Open(const std::string&, int, int, PlaybackHost&) override {}
     void Stop() override {}
     State GetState() const override { return State::Stopped; }
     void Press(bool) override {}

@@ -1,5 +1,7 @@
 #include "store/WifiCameraAddress.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "store/IniFile.h"
@@ -21,10 +23,21 @@ int ParseDecimal(std::string_view text, std::size_t maxDigits) {
     return value;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
 
 std::string WifiCameraAddress::LibraryAddress() const {
     return port == kDefaultWifiCameraPort ? host : host + ":" + std::to_string(port);
+}
+
+std::string WifiCameraAddress::RtspUrl() const {
+    return "rtsp://" + host + ":" + std::to_string(port) + "/live";
 }
 
 bool IsDottedIPv4(std::string_view text) {
@@ -44,6 +57,14 @@ bool IsDottedIPv4(std::string_view text) {
 
 WifiCameraAddress ReadWifiCameraAddress(const IniFile& ini) {
     WifiCameraAddress address;
+    if (const auto stream = ini.GetString(kWifiCameraSection, "Stream")) {
+        if (EqualsNoCase(*stream, "rtsp")) {
+            address.stream = WifiCameraAddress::Stream::Rtsp;
+            address.port = kDefaultRtspPort;
+        } else if (!EqualsNoCase(*stream, "http")) {
+            std::printf("%s:%d refused camera stream\n", "ReadWifiCameraAddress", __LINE__);
+        }
+    }
     if (const auto host = ini.GetString(kWifiCameraSection, "Address")) {
         if (IsDottedIPv4(*host)) {
             address.host = *host;

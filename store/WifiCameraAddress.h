@@ -1,8 +1,9 @@
 #pragma once
-// Where the WiFi camera is reached: its IPv4 address and port, read from the
-// settings file's section WifiCamera (keys Address and Port). The settings
-// file can be edited by anyone, so only a dotted IPv4 address and a port of 1
-// to 65535 are taken; anything else gives the default.
+// Where the WiFi camera is reached: its IPv4 address, port and stream kind,
+// read from the settings file's section WifiCamera (keys Address, Port and
+// Stream). The settings file can be edited by anyone, so only a dotted IPv4
+// address, a port of 1 to 65535 and the stream "http" or "rtsp" are taken;
+// anything else gives the default.
 
 #include <string>
 #include <string_view>
@@ -13,14 +14,22 @@ inline constexpr char kWifiCameraSection[] = "WifiCamera";
 // The camera's own network address and its HTTP port.
 inline constexpr char kDefaultWifiCameraHost[] = "192.168.1.1";
 inline constexpr int kDefaultWifiCameraPort = 80;
+inline constexpr int kDefaultRtspPort = 554;
 
 struct WifiCameraAddress {
+    // MJPEG over HTTP through the camera library, or an RTSP stream through
+    // the playback decoder.
+    enum class Stream { Http, Rtsp };
+
     std::string host = kDefaultWifiCameraHost;
     int port = kDefaultWifiCameraPort;
+    Stream stream = Stream::Http;
 
     // The address text the camera library takes: the dotted address alone for
     // the default port, which a camera maker's library expects, else "host:port".
     std::string LibraryAddress() const;
+    // rtsp://host:port/live
+    std::string RtspUrl() const;
 };
 
 WifiCameraAddress ReadWifiCameraAddress(const IniFile& ini);

@@ -89,6 +89,27 @@ NetworkCamera NetworkCamera::Ffmpeg(const std::string& size, const std::string& 
     return camera;
 }
 
+NetworkCamera NetworkCamera::Rtsp(const std::string& script, int rate) {
+    NetworkCamera camera;
+    camera.port_ = FreeLocalPort();
+    // Debian's Python, which has the GStreamer bindings (python3-gi).
+    camera.pid_ = StartProgram(
+        {"/usr/bin/python3", script, std::to_string(camera.port_), std::to_string(rate)});
+    int status = 0;
+    bool exited = false;
+    const auto ready = [&] {
+        exited = exited || waitpid(camera.pid_, &status, WNOHANG) == camera.pid_;
+        return exited || IsListening(camera.port_);
+    };
+    if (camera.pid_ <= 0 || !WaitFor(ready, kStartLimit) || exited) {
+        if (exited) {
+            camera.pid_ = -1;  // already reaped
+        }
+        camera.Kill();
+    }
+    return camera;
+}
+
 void NetworkCamera::Kill() {
     if (pid_ <= 0) {
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // Network cameras on 127.0.0.1 for the tests, each its own process that ends
-// with the object: our simulator (build/tools/wifi_camsim) and ffmpeg serving
-// an MJPEG stream (mpjpeg) to one client.
+// with the object: our simulator (build/tools/wifi_camsim), ffmpeg serving
+// an MJPEG stream (mpjpeg) to one client, and GStreamer's RTSP server.
 
 #include <string>
 #include <vector>
@@ -25,6 +25,11 @@ class NetworkCamera {
     // Returns once it listens.
     static NetworkCamera Ffmpeg(const std::string& size, const std::string& pixelFormat,
                                 bool multipartType, int rate = 20);
+
+    // GStreamer's RTSP server (`script`: tests/common/rtsp_server.py) serving
+    // colour bars at rtsp://127.0.0.1:port/live. Returns once it listens; not
+    // running when GStreamer's RTSP server is not installed.
+    static NetworkCamera Rtsp(const std::string& script, int rate = 20);
 
     bool Running() const { return pid_ > 0; }
     int Pid() const { return pid_; }

@@ -16,13 +16,14 @@ struct YuvCase {
     std::array<uint8_t, 3> bgr;
 };
 
-// Studio-range black and white, BT.601 primaries, and clamping on both sides.
+// Studio-range black and white, BT.601 primaries, a mid colour and clamping
+// on both sides, exactly as the rounded BT.601 formula gives them.
 TEST(Yuv420ToBgra, ConvertsStudioRangeBt601) {
     const YuvCase cases[] = {
         {16, 128, 128, {0, 0, 0}},        {235, 128, 128, {255, 255, 255}},
-        {81, 90, 240, {0, 0, 255}},       {145, 54, 34, {0, 255, 0}},
+        {81, 90, 240, {0, 0, 255}},       {145, 54, 34, {1, 255, 0}},
         {41, 240, 110, {255, 0, 0}},      {0, 128, 128, {0, 0, 0}},
-        {255, 255, 255, {255, 125, 255}},
+        {255, 255, 255, {255, 125, 255}}, {128, 100, 200, {74, 83, 245}},
     };
     for (const YuvCase& c : cases) {
         // A 2 x 2 picture shares one chroma sample.
@@ -32,9 +33,9 @@ TEST(Yuv420ToBgra, ConvertsStudioRangeBt601) {
         for (int pixel = 0; pixel < 4; ++pixel) {
             SCOPED_TRACE(testing::Message() << "Y " << int(c.y) << " U " << int(c.u) << " V "
                                             << int(c.v) << " pixel " << pixel);
-            EXPECT_NEAR(out[pixel * 4 + 0], c.bgr[0], 1);
-            EXPECT_NEAR(out[pixel * 4 + 1], c.bgr[1], 1);
-            EXPECT_NEAR(out[pixel * 4 + 2], c.bgr[2], 1);
+            EXPECT_EQ(out[pixel * 4 + 0], c.bgr[0]);
+            EXPECT_EQ(out[pixel * 4 + 1], c.bgr[1]);
+            EXPECT_EQ(out[pixel * 4 + 2], c.bgr[2]);
             EXPECT_EQ(out[pixel * 4 + 3], 255);
         }
     }

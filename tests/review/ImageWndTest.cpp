@@ -23,7 +23,9 @@ class FakePlayback : public VideoPlayback {
   public:
     FakePlayback(const CImageWnd* viewer, std::vector<std::string>* log)
         : viewer_(viewer), log_(log) {}
-    void Open(const std::string& path, PlaybackHost&) override { log_->push_back("open " + path); }
+    void Open(const std::string& path, int, int, PlaybackHost&) override {
+        log_->push_back("open " + path);
+    }
     void Stop() override {
         log_->push_back(viewer_->CopyPicture().isNull() ? "stop without picture"
                                                         : "stop with picture");

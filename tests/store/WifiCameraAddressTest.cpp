@@ -51,4 +51,31 @@ TEST(WifiCameraAddress, ValuesAreTakenOnlyWhenWellFormed) {
     }
 }
 
+// Stream=rtsp gives the RTSP URL, on port 554 unless a port is named; any
+// other value keeps the HTTP stream.
+TEST(WifiCameraAddress, StreamKind) {
+    using Stream = WifiCameraAddress::Stream;
+    const struct {
+        const char* lines;
+        Stream stream;
+        int port;
+    } cases[] = {
+        {"", Stream::Http, kDefaultWifiCameraPort},
+        {"Stream=http\n", Stream::Http, kDefaultWifiCameraPort},
+        {"Stream=rtsp\n", Stream::Rtsp, kDefaultRtspPort},
+        {"stream=RTSP\nPort=8554\n", Stream::Rtsp, 8554},
+        {"Port=8554\nStream=rtsp\n", Stream::Rtsp, 8554},
+        {"Stream=rtsp://10.0.0.1/x\n", Stream::Http, kDefaultWifiCameraPort},
+        {"Stream=file\n", Stream::Http, kDefaultWifiCameraPort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const WifiCameraAddress address = ReadWifiCameraAddress(
+            IniFile::Parse(std::string("[WifiCamera]\nAddress=127.0.0.1\n") + c.lines));
+        EXPECT_EQ(address.stream, c.stream);
+        EXPECT_EQ(address.port, c.port);
+    }
+    EXPECT_EQ((WifiCameraAddress{"127.0.0.1", 8554}).RtspUrl(), "rtsp://127.0.0.1:8554/live");
+}
+
 }  // namespace

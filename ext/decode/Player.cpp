@@ -1,0 +1,159 @@
+#include "ext/decode/Player.h"
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+namespace decode {
+
+namespace {
+
+// A picture due longer ago than this (a slow machine) is shown at once and
+// the clock rebased, so playback slows down instead of rushing to catch up.
+constexpr std::chrono::milliseconds kMaxLate{250};
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+}  // namespace
+
+Player::Player(Source source, std::unique_ptr<Interrupt> interrupt, decode_callback_fn callback)
+    : interrupt_(std::move(interrupt)), source_(std::move(source)), callback_(callback) {}
+
+std::shared_ptr<Player> Player::Start(Source source, std::unique_ptr<Interrupt> interrupt,
+                                      decode_callback_fn callback) {
+    auto player = std::make_shared<Player>(std::move(source), std::move(interrupt), callback);
+    player->thread_ = std::thread([self = player] { self->Run(); });
+    return player;
+}
+
+Player::~Player() {
+    Close();
+}
+
+void Player::Pause() {
+    std::unique_lock lock(lock_);
+    paused_ = true;
+    if (std::this_thread::get_id() != thread_.get_id()) {
+        changed_.wait(lock, [this] { return !inCallback_; });
+    }
+}
+
+void Player::Restart() {
+    {
+        std::lock_guard lock(lock_);
+        paused_ = false;
+    }
+    changed_.notify_all();
+}
+
+void Player::Close() {
+    {
+        std::lock_guard lock(lock_);
+        stopping_ = true;
+    }
+    interrupt_->Stop();
+    changed_.notify_all();
+    if (!thread_.joinable()) {
+        return;
+    }
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        thread_.detach();  // it holds the player until it ends
+    } else {
+        thread_.join();
+    }
+}
+
+void Player::Run() {
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    if (!packet) {
+        return;
+    }
+    AVCodecContext* codec = source_.codec.get();
+    // Read to the end of the input (or the first damage it cannot pass), then
+    // drain the decoder.
+    while (av_read_frame(source_.input.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == source_.stream;
+        const int sent = ours ? avcodec_send_packet(codec, packet.get()) : 0;
+        av_packet_unref(packet.get());
+        // A damaged packet is skipped; a full decoder (EAGAIN) gives pictures first.
+        if (ours && (sent >= 0 || sent == AVERROR(EAGAIN)) && !DeliverDecoded()) {
+            return;
+        }
+        if (interrupt_->Stopped()) {
+            return;
+        }
+    }
+    if (!interrupt_->Stopped() && avcodec_send_packet(codec, nullptr) >= 0) {
+        DeliverDecoded();
+    }
+}
+
+bool Player::DeliverDecoded() {
+    std::unique_ptr<AVFrame, FrameDeleter> picture(av_frame_alloc());
+    if (!picture) {
+        return false;
+    }
+    while (avcodec_receive_frame(source_.codec.get(), picture.get()) >= 0) {
+        const bool delivered = Deliver(picture.get());
+        av_frame_unref(picture.get());
+        if (!delivered) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Player::Deliver(const AVFrame* picture) {
+    if (!converter_.Convert(picture, rgb_)) {
+        return !interrupt_->Stopped();
+    }
+    // The picture's time from the stream's start; a live stream is passed on
+    // as it arrives.
+    const AVStream* stream = source_.input->streams[source_.stream];
+    const std::int64_t pts = picture->best_effort_timestamp;
+    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const auto at = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        pts == AV_NOPTS_VALUE ? 0.0
+                              : static_cast<double>(pts - start) * av_q2d(stream->time_base)));
+
+    std::unique_lock lock(lock_);
+    if (!started_) {
+        origin_ = Clock::now() - at;
+        started_ = true;
+    }
+    while (!stopping_) {
+        if (paused_) {
+            changed_.wait(lock, [this] { return stopping_ || !paused_; });
+            // Resume with this picture now: the pause does not count as played time.
+            origin_ = Clock::now() - at;
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (source_.live || origin_ + at <= now) {
+            if (now - (origin_ + at) > kMaxLate) {
+                origin_ = now - at;
+            }
+            break;
+        }
+        changed_.wait_until(lock, origin_ + at, [this] { return stopping_ || paused_; });
+    }
+    if (stopping_) {
+        return false;
+    }
+    inCallback_ = true;
+    lock.unlock();
+    const decode_callback record{picture->width, picture->height, rgb_.data()};
+    callback_(&record);
+    lock.lock();
+    inCallback_ = false;
+    lock.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+}  // namespace decode

@@ -1,0 +1,148 @@
+// The WiFi camera's RTSP stream through our libdecode.so, against GStreamer's
+// RTSP server on 127.0.0.1 serving colour bars.
+
+#include "camera/RtspCamera.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "frames/FrameMailbox.h"
+#include "review/DecodeLibrary.h"
+#include "tests/common/NetworkCamera.h"
+#include "tests/common/WaitFor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct Taken {
+    int width = 0;
+    int height = 0;
+    int sequence = 0;
+    std::vector<std::uint8_t> yuv;  // packed Y, U, V, top-down
+    const std::uint8_t* At(int x, int y) const { return &yuv[(y * width + x) * 3]; }
+};
+
+class RtspCameraTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        server_ = NetworkCamera::Rtsp(ORVEX_SOURCE_DIR "/tests/common/rtsp_server.py");
+        if (!server_.Running()) {
+            GTEST_SKIP() << "GStreamer's RTSP server (gir1.2-gst-rtsp-server-1.0) is not installed";
+        }
+    }
+    void TearDown() override {
+        if (server_.Running()) {
+            kill(server_.Pid(), SIGCONT);
+        }
+    }
+    std::string Url() const {
+        return "rtsp://127.0.0.1:" + std::to_string(server_.Port()) + "/live";
+    }
+    static std::optional<Taken> Take(CRtspCamera& camera) {
+        Taken taken;
+        const bool got = WaitFor(
+            [&] {
+                FrameSlot* slot = camera.Mailbox()->AcquireForRead();
+                if (slot == nullptr) {
+                    return false;
+                }
+                EXPECT_EQ(slot->format, kFormatPackedYuv444);
+                taken.width = slot->width;
+                taken.height = slot->height;
+                taken.sequence = slot->sequence;
+                taken.yuv.assign(slot->data, slot->data + slot->width * slot->height * 3);
+                camera.Mailbox()->ReleaseAfterRead(*slot);
+                return true;
+            },
+            std::chrono::seconds(5));
+        return got ? std::optional(taken) : std::nullopt;
+    }
+
+    const std::shared_ptr<const DecodeLibrary> library_ =
+        std::make_shared<DecodeLibrary>(std::string(ORVEX_PROGRAM_DIR) + "/" + kDecodeLibraryName);
+    NetworkCamera server_;
+};
+
+// Pictures arrive with rising frame numbers, as the camera sends them at
+// mirror 0 (light grey bar left, blue bar right, the dark band at the bottom)
+// and mirrored at mirror 1.
+TEST_F(RtspCameraTest, RisingFramesInTheRightOrientation) {
+    CRtspCamera camera(library_, Url());
+    ASSERT_TRUE(camera.Start());
+    int last = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::optional<Taken> taken = Take(camera);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->width, 320);
+        EXPECT_EQ(taken->height, 240);
+        EXPECT_GT(taken->sequence, last);
+        last = taken->sequence;
+        if (i == 4) {
+            const std::uint8_t* topLeft = taken->At(10, 10);
+            const std::uint8_t* topRight = taken->At(310, 10);
+            const std::uint8_t* bottomLeft = taken->At(10, 230);
+            EXPECT_GT(topLeft[0], bottomLeft[0] + 60);  // light grey above the dark band
+            EXPECT_GT(topRight[1], topLeft[1] + 40);    // blue (high U) on the right
+        }
+    }
+    EXPECT_TRUE(camera.HasSignal());
+
+    ColourParams mirrored;
+    mirrored.mirror = 1;
+    camera.SetColourParams(mirrored);
+    // Pictures converted after the change show the blue bar on the left.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::optional<Taken> taken = Take(camera);
+        return taken && taken->At(10, 10)[1] > taken->At(310, 10)[1] + 40;
+    }));
+}
+
+// A camera that stops answering mid-stream: Stop interrupts the read at once,
+// and no picture is converted after it.
+TEST_F(RtspCameraTest, StopDuringAStalledStreamIsBounded) {
+    CRtspCamera camera(library_, Url());
+    ASSERT_TRUE(camera.Start());
+    ASSERT_TRUE(Take(camera));
+    ASSERT_EQ(kill(server_.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(WaitFor([&] { return !camera.HasSignal(); }, std::chrono::seconds(5)));
+    const auto start = Clock::now();
+    camera.Stop();
+    EXPECT_LT(Clock::now() - start, milliseconds(1500));
+    EXPECT_FALSE(camera.IsRunning());
+}
+
+// A camera that accepts the connection and never answers: the start gives up
+// within its limit and leaves nothing running; a second source cannot start
+// while one receives.
+TEST_F(RtspCameraTest, SilentCameraAndSecondSource) {
+    ASSERT_EQ(kill(server_.Pid(), SIGSTOP), 0);
+    CRtspCamera silent(library_, Url());
+    const auto start = Clock::now();
+    EXPECT_FALSE(silent.Start());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+    ASSERT_EQ(kill(server_.Pid(), SIGCONT), 0);
+
+    CRtspCamera first(library_, Url());
+    ASSERT_TRUE(first.Start());
+    CRtspCamera second(library_, Url());
+    EXPECT_FALSE(second.Start());
+    first.Stop();
+    EXPECT_TRUE(second.Start());
+}
+
+TEST(RtspCamera, MissingLibraryDoesNotStart) {
+    CRtspCamera camera(std::make_shared<DecodeLibrary>("/nonexistent/libdecode.so"),
+                       "rtsp://127.0.0.1:9/live");
+    EXPECT_FALSE(camera.Start());
+    EXPECT_EQ(OpenRtspCamera(std::make_shared<DecodeLibrary>("/nonexistent/libdecode.so"),
+                             "rtsp://127.0.0.1:9/live"),
+              nullptr);
+}
+
+}  // namespace
