@@ -73,7 +73,8 @@ bool ReadJpegFrame(const std::vector<std::uint8_t>& jpeg, JpegFrame* frame, std:
             }
             return true;
         }
-        if ((marker >= 0xC1 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) ||
+        if ((marker >= 0xC1 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+             marker != 0xCC) ||
             marker == 0xDA) {
             *error = "the picture is not a baseline JPEG";
             return false;
@@ -162,7 +163,8 @@ bool PutEncapsulated(DcmDataset& data, E_TransferSyntax syntax, const std::uint8
     fragments->insert(fragment);
     Uint8* target = nullptr;
     const std::size_t padded = size + (size & 1);
-    if (fragment->createUint8Array(static_cast<Uint32>(padded), target).bad() || target == nullptr) {
+    if (fragment->createUint8Array(static_cast<Uint32>(padded), target).bad() ||
+        target == nullptr) {
         delete fragments;
         return false;
     }
@@ -230,7 +232,8 @@ std::unique_ptr<DcmFileFormat> MakeRecording(const std::string& path, const Dico
     data.putAndInsertTagKey(DCM_FrameIncrementPointer, DCM_FrameTime);
     Put(data, DCM_CineRate, std::to_string(static_cast<int>(fps + 0.5)));
     Put(data, DCM_LossyImageCompressionMethod, "ISO_14496_10");
-    if (!PutEncapsulated(data, EXS_MPEG4HighProfileLevel4_1, stream.bytes.data(), stream.bytes.size())) {
+    if (!PutEncapsulated(data, EXS_MPEG4HighProfileLevel4_1, stream.bytes.data(),
+                         stream.bytes.size())) {
         *error = "not enough memory for the recording";
         return nullptr;
     }
@@ -260,7 +263,8 @@ std::time_t AcquisitionTime(const std::string& path) {
 
 std::unique_ptr<DcmFileFormat> MakeDicomObject(const std::string& path, const DicomSubject& subject,
                                                std::string* error) {
-    const std::string_view extension = std::string_view(path).substr(path.size() < 4 ? 0 : path.size() - 4);
+    const std::string_view extension =
+        std::string_view(path).substr(path.size() < 4 ? 0 : path.size() - 4);
     const MediaKind kind = MediaKindOf(path);
     if (kind == MediaKind::Picture && (extension == ".jpg" || extension == ".JPG")) {
         return MakePicture(path, subject, error);

@@ -56,7 +56,8 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
     const AVStream* video = input->streams[index];
     stream->width = video->codecpar->width;
     stream->height = video->codecpar->height;
-    const AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+    const AVRational rate =
+        video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
     stream->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
     if (video->codecpar->bit_rate > 0 && input->duration > 0) {
         stream->bytes.reserve(static_cast<std::size_t>(video->codecpar->bit_rate / 8 *

@@ -11,8 +11,8 @@ struct H264Stream {
     std::vector<std::uint8_t> bytes;
     int width = 0;
     int height = 0;
-    int frames = 0;      // pictures in the stream
-    double fps = 0;      // pictures per second (average)
+    int frames = 0;  // pictures in the stream
+    double fps = 0;  // pictures per second (average)
 };
 
 // Reads the first H.264 video stream of `path`. False with a reason for a file

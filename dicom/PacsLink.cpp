@@ -52,9 +52,10 @@ PacsAssociation::Outcome PacsAssociation::OpenForStorage(std::string* error) {
 }
 
 PacsAssociation::Outcome PacsAssociation::OpenForWorklist(std::string* error) {
-    return Open({{UID_FINDModalityWorklistInformationModel, UID_LittleEndianExplicitTransferSyntax},
-                 {UID_FINDModalityWorklistInformationModel, UID_LittleEndianImplicitTransferSyntax}},
-                error);
+    return Open(
+        {{UID_FINDModalityWorklistInformationModel, UID_LittleEndianExplicitTransferSyntax},
+         {UID_FINDModalityWorklistInformationModel, UID_LittleEndianImplicitTransferSyntax}},
+        error);
 }
 
 PacsAssociation::Outcome PacsAssociation::Broken(const std::string& what, const std::string& reason,
@@ -123,8 +124,7 @@ PacsAssociation::Outcome PacsAssociation::Store(DcmDataset& object, std::string*
     OFString sopInstance;
     object.findAndGetOFString(DCM_SOPClassUID, sopClass);
     object.findAndGetOFString(DCM_SOPInstanceUID, sopInstance);
-    const char* syntax =
-        sopClass == kVideoEndoscopicImage ? kH264Syntax : kJpegBaselineSyntax;
+    const char* syntax = sopClass == kVideoEndoscopicImage ? kH264Syntax : kJpegBaselineSyntax;
     const T_ASC_PresentationContextID context =
         ASC_findAcceptedPresentationContextID(association_, sopClass.c_str(), syntax);
     if (context == 0) {
@@ -134,7 +134,8 @@ PacsAssociation::Outcome PacsAssociation::Store(DcmDataset& object, std::string*
     }
     T_DIMSE_C_StoreRQ request{};
     request.MessageID = ++messageId_;
-    OFStandard::strlcpy(request.AffectedSOPClassUID, sopClass.c_str(), sizeof request.AffectedSOPClassUID);
+    OFStandard::strlcpy(request.AffectedSOPClassUID, sopClass.c_str(),
+                        sizeof request.AffectedSOPClassUID);
     OFStandard::strlcpy(request.AffectedSOPInstanceUID, sopInstance.c_str(),
                         sizeof request.AffectedSOPInstanceUID);
     request.DataSetType = DIMSE_DATASET_PRESENT;
@@ -149,8 +150,9 @@ PacsAssociation::Outcome PacsAssociation::Store(DcmDataset& object, std::string*
         return Broken("sending broke off", result.text(), error);
     }
     if (!IsStored(response.DimseStatus)) {
-        *error = "the archive refused it: " +
-                 StatusText(response.DimseStatus, DU_cstoreStatusString(response.DimseStatus), detail);
+        *error =
+            "the archive refused it: " +
+            StatusText(response.DimseStatus, DU_cstoreStatusString(response.DimseStatus), detail);
         return Outcome::Refused;
     }
     return Outcome::Done;
@@ -174,8 +176,8 @@ PacsAssociation::Outcome PacsAssociation::Find(DcmDataset& query,
         *error = "not connected";
         return Outcome::Unreachable;
     }
-    const T_ASC_PresentationContextID context =
-        ASC_findAcceptedPresentationContextID(association_, UID_FINDModalityWorklistInformationModel);
+    const T_ASC_PresentationContextID context = ASC_findAcceptedPresentationContextID(
+        association_, UID_FINDModalityWorklistInformationModel);
     if (context == 0) {
         *error = "the archive offers no modality worklist";
         return Outcome::Refused;
@@ -197,8 +199,9 @@ PacsAssociation::Outcome PacsAssociation::Find(DcmDataset& query,
         return Broken("the worklist query broke off", result.text(), error);
     }
     if (response.DimseStatus != STATUS_Success) {
-        *error = "the worklist query failed: " +
-                 StatusText(response.DimseStatus, DU_cfindStatusString(response.DimseStatus), detail);
+        *error =
+            "the worklist query failed: " +
+            StatusText(response.DimseStatus, DU_cfindStatusString(response.DimseStatus), detail);
         return Outcome::Refused;
     }
     return Outcome::Done;

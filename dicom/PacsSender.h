@@ -24,7 +24,8 @@ class PacsSender {
     };
 
     // `changed` is called on the worker thread after any job's state changed.
-    PacsSender(SendQueue& queue, PacsSettings settings, Timing timing, std::function<void()> changed);
+    PacsSender(SendQueue& queue, PacsSettings settings, Timing timing,
+               std::function<void()> changed);
     // Stops the worker: an object on its way is sent to its end (bounded by
     // the network timeout) and the thread has ended when this returns.
     ~PacsSender();

@@ -9,7 +9,8 @@
 
 bool IsValidAeTitle(std::string_view title) {
     return !title.empty() && title.size() <= 16 &&
-           std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '\\'; }) &&
+           std::all_of(title.begin(), title.end(),
+                       [](char c) { return c >= 0x20 && c <= 0x7E && c != '\\'; }) &&
            title.find_first_not_of(' ') != std::string_view::npos;
 }
 

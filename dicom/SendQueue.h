@@ -21,7 +21,7 @@ struct SendJob {
     std::string studyUid;
     std::string seriesUid;
     std::string accessionNumber;
-    std::int64_t size = 0;      // the file when it was queued: a changed file is a new instance
+    std::int64_t size = 0;  // the file when it was queued: a changed file is a new instance
     std::int64_t mtimeNs = 0;
     std::int64_t queuedNs = 0;  // sending order
     SendState state = SendState::None;
@@ -54,7 +54,8 @@ class SendQueue {
     bool MarkFailed(const SendJob& job, const std::string& error);
 
   private:
-    bool Queue(const std::string& file, const std::string& patient, bool always, std::string* error);
+    bool Queue(const std::string& file, const std::string& patient, bool always,
+               std::string* error);
     bool Finish(const SendJob& job, SendState state, const std::string& error);
     std::string JobPath(const std::string& file) const;
     std::optional<SendJob> Read(const std::string& jobPath) const;

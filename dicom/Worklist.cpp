@@ -1,8 +1,8 @@
 #include "dicom/Worklist.h"
 
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 
 #include <memory>
@@ -27,8 +27,8 @@ bool QueryWorklist(const PacsSettings& settings, const std::string& date,
     entries->clear();
     DcmDataset query;
     query.putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 192");
-    for (const DcmTagKey& tag : {DCM_PatientName, DCM_PatientID, DCM_PatientBirthDate, DCM_PatientSex,
-                                 DCM_StudyInstanceUID, DCM_AccessionNumber}) {
+    for (const DcmTagKey& tag : {DCM_PatientName, DCM_PatientID, DCM_PatientBirthDate,
+                                 DCM_PatientSex, DCM_StudyInstanceUID, DCM_AccessionNumber}) {
         query.insertEmptyElement(tag);
     }
     DcmItem* step = nullptr;
@@ -94,7 +94,8 @@ std::string PatientFolderForEntry(const WorklistEntry& entry, const std::string&
     // A new folder: the readable name, or the id when the name is refused or
     // belongs to another patient. Both come from the network: AddPatient checks
     // them like a typed name, so neither can leave the media root.
-    for (const std::string& candidate : {ReadableName(entry.patient.name), TrimPatientName(entry.patient.id)}) {
+    for (const std::string& candidate :
+         {ReadableName(entry.patient.name), TrimPatientName(entry.patient.id)}) {
         if (!folder.empty()) {
             break;
         }
@@ -107,8 +108,9 @@ std::string PatientFolderForEntry(const WorklistEntry& entry, const std::string&
         }
     }
     if (folder.empty()) {
-        *error = "the worklist's patient name and id cannot be used as a folder name, or are taken "
-                 "by another patient";
+        *error =
+            "the worklist's patient name and id cannot be used as a folder name, or are taken "
+            "by another patient";
         return {};
     }
     PatientIdentity identity = entry.patient;

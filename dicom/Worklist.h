@@ -10,17 +10,18 @@
 
 struct WorklistEntry {
     PatientIdentity patient;
-    std::string studyUid;         // empty when the worklist gives none
+    std::string studyUid;  // empty when the worklist gives none
     std::string accessionNumber;
-    std::string procedure;        // the scheduled step's description
-    std::string startTime;        // HHMMSS or shorter, as the worklist gives it
+    std::string procedure;  // the scheduled step's description
+    std::string startTime;  // HHMMSS or shorter, as the worklist gives it
 };
 
 // Asks for the scheduled procedure steps of modality ES for our AE title on
 // `date` (YYYYMMDD). Every wait is bounded by `timeoutSeconds`. False with a
 // reason in plain words when the worklist cannot be asked.
 bool QueryWorklist(const PacsSettings& settings, const std::string& date,
-                   std::vector<WorklistEntry>* entries, std::string* error, int timeoutSeconds = 10);
+                   std::vector<WorklistEntry>* entries, std::string* error,
+                   int timeoutSeconds = 10);
 
 // The patient name as the list shows it and as a folder name: the name's
 // parts ("Family^Given") joined by spaces, trimmed.
