@@ -10,6 +10,7 @@
 #include "dicom/DicomObject.h"
 #include "dicom/PacsLink.h"
 #include "store/PatientStore.h"
+#include "store/SafeFile.h"
 
 PacsSender::PacsSender(SendQueue& queue, PacsSettings settings, Timing timing,
                        std::function<void()> changed)
@@ -37,12 +38,53 @@ void PacsSender::Wake() {
     condition_.notify_all();
 }
 
+void PacsSender::Submit(const std::string& file, bool again) {
+    {
+        const std::lock_guard lock(mutex_);
+        submitted_.emplace_back(file, again);
+        woken_ = true;
+    }
+    condition_.notify_all();
+}
+
+bool PacsSender::QueueSubmitted() {
+    std::vector<std::pair<std::string, bool>> submitted;
+    {
+        const std::lock_guard lock(mutex_);
+        submitted.swap(submitted_);
+    }
+    for (const auto& [file, again] : submitted) {
+        // The patient is the folder the file lies in; the queue checks that it
+        // really is a patient folder inside the media root.
+        const std::string folder = ParentFolder(file);
+        const std::string patient = folder.substr(folder.rfind('/') + 1);
+        std::string error;
+        if (!(again ? queue_.SendAgain(file, patient, &error)
+                    : queue_.Enqueue(file, patient, &error))) {
+            std::printf("%s:%d %s: %s\n", "PacsSender::QueueSubmitted", __LINE__, file.c_str(),
+                        error.c_str());
+        }
+    }
+    if (!submitted.empty() && changed_) {
+        changed_();
+    }
+    return !submitted.empty();
+}
+
 void PacsSender::Pause(std::chrono::milliseconds pause, bool wakeable) {
-    std::unique_lock lock(mutex_);
     const auto until = std::chrono::steady_clock::now() + pause;
-    condition_.wait_until(lock, until, [&] { return stopping_ || (wakeable && woken_); });
-    if (wakeable) {
-        woken_ = false;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        condition_.wait_until(
+            lock, until, [&] { return stopping_ || (wakeable && woken_) || !submitted_.empty(); });
+        if (stopping_ || submitted_.empty()) {
+            return;
+        }
+        // Files submitted while the archive is waited for go on disk at once,
+        // so a crash meanwhile loses none of them.
+        lock.unlock();
+        QueueSubmitted();
+        lock.lock();
     }
 }
 
@@ -66,6 +108,7 @@ bool PacsSender::SendWaiting() {
         const std::lock_guard lock(mutex_);
         woken_ = false;
     }
+    QueueSubmitted();
     std::vector<SendJob> jobs = queue_.Waiting();
     if (jobs.empty()) {
         return true;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "dicom/PacsSettings.h"
 #include "dicom/SendQueue.h"
@@ -34,6 +36,10 @@ class PacsSender {
 
     // New jobs were queued: send them now unless the archive is being waited for.
     void Wake();
+    // Queues a new picture or finished recording of the patient folder it lies
+    // in, on the worker (never blocks: any thread may call it, the live
+    // view's included). With `again` it is queued whatever its state.
+    void Submit(const std::string& file, bool again = false);
 
   private:
     void Run();
@@ -41,14 +47,17 @@ class PacsSender {
     bool SendWaiting();
     // Waits until woken, stopped, or `pause` has passed (when waiting for the archive).
     void Pause(std::chrono::milliseconds pause, bool wakeable);
+    // Writes the submitted files' jobs; true when there were any.
+    bool QueueSubmitted();
 
     SendQueue& queue_;
     const PacsSettings settings_;
     const Timing timing_;
     const std::function<void()> changed_;
-    std::mutex mutex_;  // guards woken_ and stopping_ for the condition
+    std::mutex mutex_;  // guards woken_, stopping_ and submitted_ for the condition
     std::condition_variable condition_;
     bool woken_ = false;
+    std::vector<std::pair<std::string, bool>> submitted_;  // file, again
     bool stopping_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;  // last: starts after everything it uses

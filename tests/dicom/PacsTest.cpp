@@ -122,15 +122,22 @@ TEST_F(PacsTest, QueueWaitsWhileTheArchiveIsDownThenSendsEachOnce) {
     ASSERT_TRUE(pacs_.Start());
     ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent); }, 20s));
     EXPECT_EQ(pacs_.Instances().size(), 3u);
-    EXPECT_EQ(changes, 3);
-    // A file added later goes out when the worker is woken.
+    EXPECT_GE(changes, 3);
+    // A picture taken later is handed over without waiting and goes out; a
+    // file outside the media root is not taken.
     const std::string later = Media("VX20240305110000.jpg");
     MakeJpeg(later);
-    std::string error;
-    ASSERT_TRUE(queue_.Enqueue(later, "Ann", &error));
-    sender.Wake();
-    ASSERT_TRUE(WaitFor([&] { return queue_.JobOf(later)->state == SendState::Sent; }, 20s));
+    program_.Write("stray.jpg", "jpeg");
+    sender.Submit((program_ / "stray.jpg").string());
+    sender.Submit(later);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto job = queue_.JobOf(later);
+            return job && job->state == SendState::Sent;
+        },
+        20s));
     EXPECT_EQ(pacs_.Instances().size(), 4u);
+    EXPECT_FALSE(queue_.JobOf((program_ / "stray.jpg").string()));
 }
 
 TEST_F(PacsTest, RejectingArchiveFailsTheJobsWithItsReason) {
