@@ -96,6 +96,8 @@ void CSorvendiDlg::CreateChildren() {
         uvc.changed = 1;
     });
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
+    archive_ = std::make_unique<Archive>([this] { PostWindowMessage(this, WM_ARCHIVE_CHANGED); });
+    videoWnd_->SetMediaSink([this](const std::string& file) { archive_->MediaSaved(file); });
     viewer_ = new CImageWnd(this);
     viewer_->hide();
     infoShow_ = new CInfoShow(this);
@@ -117,6 +119,7 @@ void CSorvendiDlg::CreateChildren() {
         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); });
     browserPanel_->SetBrowseChooser(
         [this] { return RunBrowsePickers(this, sysConfig_.patientName); });
+    browserPanel_->SetArchive(archive_->Link());
     settingsPanel_ = new CMnSetDlg(
         sysConfig_.profile, [this] { return SaveSettings(sysConfig_, SaveProfile); }, this);
     settingsPanel_->hide();
@@ -156,6 +159,10 @@ void CSorvendiDlg::customEvent(QEvent* event) {
         return;
     }
     const auto* message = static_cast<WindowMessage*>(event);
+    if (message->message() == WM_ARCHIVE_CHANGED) {
+        browserPanel_->RefreshSendMarks();
+        return;
+    }
     // WM_ESCAPE_KEY and WM_SPLASH_FIRST_TICK have no effect.
     if (message->message() != WM_SHOW_PAGE || currentPage_ == PageNone) {
         return;

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "app/Archive.h"
 #include "app/HomeLayout.h"
 #include "app/StartupSound.h"
 #include "store/SysConfig.h"
@@ -96,4 +97,6 @@ class CSorvendiDlg : public QWidget {
     CMnPlayDlg* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
     QWidget* drawingPanel_ = nullptr;
+    // The clinic's archive; outlives the live window, which hands it new files.
+    std::unique_ptr<Archive> archive_;
 };
