@@ -15,7 +15,8 @@ Archive::Archive(std::function<void()> changed) : settings_(LoadPacsSettings()) 
         return;
     }
     queue_ = std::make_unique<SendQueue>(SendQueue::DefaultFolder());
-    sender_ = std::make_unique<PacsSender>(*queue_, settings_, PacsSender::Timing{}, std::move(changed));
+    sender_ =
+        std::make_unique<PacsSender>(*queue_, settings_, PacsSender::Timing{}, std::move(changed));
 }
 
 Archive::~Archive() = default;

@@ -26,8 +26,9 @@ void PaintSendMark(QPainter& painter, const QRect& thumb, SendMark mark) {
                                                              : 0xE0C02020;
     const QRect tag(thumb.left() + 4, thumb.top() + 4, 64, 18);
     painter.fillRect(tag, ColorFromArgb(colour));
-    DrawTextInRect(painter, QString::fromLatin1(SendMarkText(mark)), MakeFont(kFontFamily, kLabelPoints),
-                   QRectF(tag), TextAlign::Centre, TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
+    DrawTextInRect(painter, QString::fromLatin1(SendMarkText(mark)),
+                   MakeFont(kFontFamily, kLabelPoints), QRectF(tag), TextAlign::Centre,
+                   TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
 }
 
 }  // namespace

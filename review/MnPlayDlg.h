@@ -103,6 +103,6 @@ class CMnPlayDlg : public QWidget {
     CBmpFileWnd* thumbs_ = nullptr;
     ArchiveLink archive_;
     QPushButton* sendAgain_ = nullptr;  // shown with an archive link
-    int generation_ = 0;  // the listing whose thumbnails are asked for
-    ThumbLoader loader_;  // last: its worker stops first
+    int generation_ = 0;                // the listing whose thumbnails are asked for
+    ThumbLoader loader_;                // last: its worker stops first
 };
