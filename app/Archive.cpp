@@ -1,9 +1,20 @@
 #include "app/Archive.h"
 
 #include <cstdio>
+#include <ctime>
+#include <utility>
 
 #include "dicom/PacsSender.h"
 #include "dicom/SendQueue.h"
+
+std::string TodayDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
 
 Archive::Archive(std::function<void()> changed) : settings_(LoadPacsSettings()) {
     if (!settings_.enabled) {
@@ -19,7 +30,39 @@ Archive::Archive(std::function<void()> changed) : settings_(LoadPacsSettings()) 
         std::make_unique<PacsSender>(*queue_, settings_, PacsSender::Timing{}, std::move(changed));
 }
 
-Archive::~Archive() = default;
+Archive::~Archive() {
+    if (worklist_.joinable()) {
+        worklist_.join();  // bounded: every wait of the query has a timeout
+    }
+}
+
+void Archive::StartWorklistQuery(std::function<void()> done) {
+    {
+        const std::lock_guard lock(answerLock_);
+        if (querying_ || !settings_.Usable()) {
+            return;
+        }
+        querying_ = true;
+    }
+    if (worklist_.joinable()) {
+        worklist_.join();  // the last one has ended: querying_ was false
+    }
+    worklist_ = std::thread([this, done = std::move(done)] {
+        WorklistAnswer answer;
+        answer.ok = QueryWorklist(settings_, TodayDate(), &answer.entries, &answer.error);
+        {
+            const std::lock_guard lock(answerLock_);
+            answer_ = std::move(answer);
+            querying_ = false;
+        }
+        done();
+    });
+}
+
+Archive::WorklistAnswer Archive::TakeWorklistAnswer() {
+    const std::lock_guard lock(answerLock_);
+    return std::exchange(answer_, {});
+}
 
 void Archive::MediaSaved(const std::string& file) {
     if (sender_ && settings_.autoSend) {

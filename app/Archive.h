@@ -5,13 +5,20 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dicom/PacsSettings.h"
+#include "dicom/Worklist.h"
 #include "review/SendMarks.h"
 
 class PacsSender;
 class SendQueue;
+
+// The local date as the worklist and the studies name it: "YYYYMMDD".
+std::string TodayDate();
 
 class Archive {
   public:
@@ -30,8 +37,24 @@ class Archive {
     // The browser's link; empty when sending is off.
     ArchiveLink Link();
 
+    // What the worklist answered.
+    struct WorklistAnswer {
+        bool ok = false;
+        std::string error;
+        std::vector<WorklistEntry> entries;
+    };
+    // Asks the worklist for today's patients on a thread of its own; `done`
+    // is called on that thread when the answer can be taken. While an earlier
+    // query still runs, its answer serves and nothing new starts.
+    void StartWorklistQuery(std::function<void()> done);
+    WorklistAnswer TakeWorklistAnswer();
+
   private:
     PacsSettings settings_;
+    std::thread worklist_;   // the query; joined before the next and at the end
+    std::mutex answerLock_;  // guards answer_ and querying_
+    WorklistAnswer answer_;
+    bool querying_ = false;
     std::unique_ptr<SendQueue> queue_;
     std::unique_ptr<PacsSender> sender_;  // after the queue it uses
 };

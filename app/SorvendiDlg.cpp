@@ -1,12 +1,14 @@
 #include "app/SorvendiDlg.h"
 
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
 
 #include "app/InfoShow.h"
+#include "app/WorklistDlg.h"
 #include "camera/MlCamera.h"
 #include "camera/MnCtrlDlg.h"
 #include "camera/WifiCamera.h"
@@ -107,7 +109,9 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->SetFontSize(16);
     patientPanel_ = new CMnUsrDlg(
         {[this](const std::string& name) { return SetCurrentPatient(name); },
-         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); }},
+         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); },
+         archive_->Settings().Usable() ? std::function<void()>([this] { ChooseFromWorklist(); })
+                                       : std::function<void()>()},
         this);
     patientPanel_->hide();
     controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(wifiLibrary_), this);
@@ -161,6 +165,13 @@ void CSorvendiDlg::customEvent(QEvent* event) {
     const auto* message = static_cast<WindowMessage*>(event);
     if (message->message() == WM_ARCHIVE_CHANGED) {
         browserPanel_->RefreshSendMarks();
+        return;
+    }
+    if (message->message() == WM_WORKLIST_DONE) {
+        Archive::WorklistAnswer answer = archive_->TakeWorklistAnswer();
+        if (worklistDlg_ != nullptr) {
+            worklistDlg_->ShowAnswer(std::move(answer));
+        }
         return;
     }
     // WM_ESCAPE_KEY and WM_SPLASH_FIRST_TICK have no effect.
@@ -320,6 +331,26 @@ bool CSorvendiDlg::SetCurrentPatient(const std::string& name) {
         videoWnd_->SetPatientName(name);
     }
     return SaveSettings(sysConfig_, SavePatient);
+}
+
+void CSorvendiDlg::ChooseFromWorklist() {
+    WorklistDlg dialog(this);
+    archive_->StartWorklistQuery([this] { PostWindowMessage(this, WM_WORKLIST_DONE); });
+    worklistDlg_ = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted && dialog.Chosen() != nullptr;
+    worklistDlg_ = nullptr;
+    if (!accepted) {
+        return;
+    }
+    std::string error;
+    const std::string folder = PatientFolderForEntry(*dialog.Chosen(), TodayDate(), &error);
+    if (folder.empty() || !SetCurrentPatient(folder)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The patient cannot be made current: %1")
+                                 .arg(QString::fromStdString(
+                                     folder.empty() ? error : "the settings cannot be written")));
+    }
+    patientPanel_->LoadPatients(sysConfig_.patientName);
 }
 
 void CSorvendiDlg::resizeEvent(QResizeEvent* event) {

@@ -70,6 +70,7 @@ class CSorvendiDlg : public QWidget {
     void PaintHome(QPainter& painter);
     void OnPanelTimer(bool hide);
     bool SetCurrentPatient(const std::string& name);
+    void ChooseFromWorklist();
     int StripWidth() const;
 
     SysConfig sysConfig_;
@@ -99,4 +100,5 @@ class CSorvendiDlg : public QWidget {
     QWidget* drawingPanel_ = nullptr;
     // The clinic's archive; outlives the live window, which hands it new files.
     std::unique_ptr<Archive> archive_;
+    class WorklistDlg* worklistDlg_ = nullptr;  // while the worklist dialog is open
 };
