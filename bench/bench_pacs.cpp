@@ -2,7 +2,7 @@
 // Pictures per second through the whole send path (the queue's job files,
 // the DICOM object built from each JPEG, C-STORE, the job marked sent) beside
 // DCMTK's storescu sending the same pictures as ready DICOM files in one
-// association. And building the DICOM object of a 50 MB recording (written
+// association, at the worker's priority. And building the DICOM object of a 50 MB recording (written
 // to a file) beside copying that file.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dicom/DicomObject.h"
+#include "dicom/H264Stream.h"
 #include "dicom/PacsSender.h"
 #include "dicom/SendQueue.h"
 #include "dicom/Uid.h"
@@ -121,7 +122,8 @@ void BM_Storescu(benchmark::State& state) {
     const fs::path dicomFolder = setup.folder / "dcm";
     fs::create_directories(dicomFolder);
     for (auto _ : state) {
-        std::vector<std::string> argv = {"storescu", "-xy", "127.0.0.1", std::to_string(setup.pacs.DicomPort()),
+        // At the send worker's own low priority, so both wait alike on a busy machine.
+        std::vector<std::string> argv = {"nice", "-n", "10", "storescu", "-xy", "127.0.0.1", std::to_string(setup.pacs.DicomPort()),
                                          "-aec", setup.pacs.AeTitle(), "-aet", "ORVEX"};
         const std::string study = NewDicomUid();
         const std::string series = NewDicomUid();
@@ -159,6 +161,7 @@ const std::string& Recording() {
 
 void BM_RecordingObject(benchmark::State& state) {
     const std::string out = (Shared().folder / "video.dcm").string();
+    Recording();  // made before the timing
     const DicomSubject subject{{"Bench", "Bench", "", ""}, NewDicomUid(), NewDicomUid(), "", NewDicomUid()};
     for (auto _ : state) {
         std::string error;
@@ -171,8 +174,21 @@ void BM_RecordingObject(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(fs::file_size(Recording())) / 1e6;
 }
 
+// The part of it that reads the MP4 and rewrites its stream.
+void BM_RecordingStream(benchmark::State& state) {
+    for (auto _ : state) {
+        H264Stream stream;
+        std::string error;
+        if (!ReadH264Stream(Recording(), &stream, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+}
+
 void BM_CopyRecording(benchmark::State& state) {
     const std::string out = (Shared().folder / "copy.mp4").string();
+    Recording();
     for (auto _ : state) {
         fs::copy_file(Recording(), out, fs::copy_options::overwrite_existing);
     }
@@ -187,6 +203,7 @@ BENCHMARK(BM_SendQueue)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillis
 BENCHMARK(BM_Storescu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingObject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRecording)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingStream)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingObject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRecording)->Iterations(3)->Unit(benchmark::kMillisecond);
 

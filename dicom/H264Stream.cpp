@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <memory>
 
 #include "record/FfmpegPtr.h"
@@ -44,11 +45,15 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
         return false;
     }
     ffmpeg::InputPtr input(raw);
-    if ((result = avformat_find_stream_info(input.get(), nullptr)) < 0) {
-        *error = "the recording cannot be read: " + FfmpegError(result);
-        return false;
+    // The MP4's header names the stream's codec, size and parameter sets; no
+    // picture needs decoding to find them.
+    int index = -1;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            index = static_cast<int>(i);
+            break;
+        }
     }
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0 || input->streams[index]->codecpar->codec_id != AV_CODEC_ID_H264) {
         *error = "the recording holds no H.264 video";
         return false;
@@ -56,13 +61,8 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
     const AVStream* video = input->streams[index];
     stream->width = video->codecpar->width;
     stream->height = video->codecpar->height;
-    const AVRational rate =
-        video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
-    stream->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-    if (video->codecpar->bit_rate > 0 && input->duration > 0) {
-        stream->bytes.reserve(static_cast<std::size_t>(video->codecpar->bit_rate / 8 *
-                                                       (input->duration / AV_TIME_BASE + 1)));
-    }
+    // The stream is nearly the whole file.
+    stream->bytes.reserve(static_cast<std::size_t>(std::max<std::int64_t>(avio_size(input->pb), 0)));
 
     AVBSFContext* rawFilter = nullptr;
     if ((result = av_bsf_alloc(av_bsf_get_by_name("h264_mp4toannexb"), &rawFilter)) < 0) {
@@ -78,10 +78,19 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
     }
 
     ffmpeg::PacketPtr packet(av_packet_alloc());
+    // The rate from the pictures' own times: first and last start, and the
+    // last one's duration.
+    std::int64_t first = AV_NOPTS_VALUE;
+    std::int64_t end = AV_NOPTS_VALUE;
     while ((result = av_read_frame(input.get(), packet.get())) >= 0) {
         if (packet->stream_index != index) {
             av_packet_unref(packet.get());
             continue;
+        }
+        if (packet->pts != AV_NOPTS_VALUE) {
+            first = first == AV_NOPTS_VALUE ? packet->pts : std::min(first, packet->pts);
+            end = end == AV_NOPTS_VALUE ? packet->pts + packet->duration
+                                        : std::max(end, packet->pts + packet->duration);
         }
         result = av_bsf_send_packet(filter.get(), packet.get());
         av_packet_unref(packet.get());
@@ -102,6 +111,9 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
     if (stream->frames == 0 || stream->width <= 0 || stream->height <= 0) {
         *error = "the recording holds no pictures";
         return false;
+    }
+    if (first != AV_NOPTS_VALUE && end > first) {
+        stream->fps = stream->frames / (static_cast<double>(end - first) * av_q2d(video->time_base));
     }
     return true;
 }

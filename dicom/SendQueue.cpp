@@ -140,7 +140,7 @@ std::optional<SendJob> SendQueue::Read(const std::string& jobPath) const {
     return job;
 }
 
-bool SendQueue::Write(const SendJob& job) {
+bool SendQueue::Write(const SendJob& job, bool durable) {
     if (mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
         return false;
     }
@@ -150,7 +150,22 @@ bool SendQueue::Write(const SendJob& job) {
          << "\nSeries=" << job.seriesUid << "\nAccession=" << OneLine(job.accessionNumber)
          << "\nSize=" << job.size << "\nModified=" << job.mtimeNs << "\nQueued=" << job.queuedNs
          << "\nState=" << SendStateName(job.state) << "\nError=" << OneLine(job.error) << "\n";
-    if (!WriteFileAtomically(JobPath(job.file), text.str(), true)) {
+    const std::string path = JobPath(job.file);
+    if (!durable) {
+        // An outcome lost in a power cut costs one more sending under the same
+        // instance UID, which the archive takes as the same object: it is
+        // renamed into place without waiting for the disk.
+        const std::string temporary = path + ".new";
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text.str();
+        out.close();
+        if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (!WriteFileAtomically(path, text.str(), true)) {
         return false;
     }
     SyncFolder(folder_);
@@ -206,7 +221,7 @@ bool SendQueue::Queue(const std::string& file, const std::string& patient, bool 
     job->queuedNs = NowNs();
     job->state = SendState::Waiting;
     job->error.clear();
-    if (!Write(*job)) {
+    if (!Write(*job, true)) {
         *error = "the send queue cannot be written";
         return false;
     }
@@ -259,5 +274,5 @@ bool SendQueue::Finish(const SendJob& job, SendState state, const std::string& e
     }
     current->state = state;
     current->error = error;
-    return Write(*current);
+    return Write(*current, false);
 }

@@ -59,7 +59,9 @@ class SendQueue {
     bool Finish(const SendJob& job, SendState state, const std::string& error);
     std::string JobPath(const std::string& file) const;
     std::optional<SendJob> Read(const std::string& jobPath) const;
-    bool Write(const SendJob& job);
+    // A durable write waits until the job is on disk (a queued file is never
+    // lost); an outcome is only renamed into place.
+    bool Write(const SendJob& job, bool durable);
 
     const std::string folder_;
     mutable std::mutex mutex_;  // one read-change-write of a job file at a time
