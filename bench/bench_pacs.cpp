@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -186,6 +187,17 @@ void BM_RecordingStream(benchmark::State& state) {
     }
 }
 
+// The file read into memory and written out again: what any user-space
+// rewrite of it costs at least.
+void BM_ReadWriteRecording(benchmark::State& state) {
+    const std::string out = (Shared().folder / "copy.mp4").string();
+    for (auto _ : state) {
+        std::ifstream in(Recording(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
+    }
+}
+
 void BM_CopyRecording(benchmark::State& state) {
     const std::string out = (Shared().folder / "copy.mp4").string();
     Recording();
@@ -203,6 +215,7 @@ BENCHMARK(BM_SendQueue)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillis
 BENCHMARK(BM_Storescu)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingObject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRecording)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWriteRecording)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingStream)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordingObject)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRecording)->Iterations(3)->Unit(benchmark::kMillisecond);
