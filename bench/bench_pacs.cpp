@@ -2,8 +2,8 @@
 // Pictures per second through the whole send path (the queue's job files,
 // the DICOM object built from each JPEG, C-STORE, the job marked sent) beside
 // DCMTK's storescu sending the same pictures as ready DICOM files in one
-// association, at the worker's priority. And building the DICOM object of a 50 MB recording (written
-// to a file) beside copying that file.
+// association, at the worker's priority. And building the DICOM object of a 50 MB recording
+// (written to a file) beside copying that file.
 
 #include <benchmark/benchmark.h>
 #include <dcmtk/config/osconfig.h>
@@ -81,7 +81,8 @@ void BM_SendQueue(benchmark::State& state) {
     }
     int round = 0;
     for (auto _ : state) {
-        const std::string queueFolder = (setup.folder / ("queue" + std::to_string(round++))).string();
+        const std::string queueFolder =
+            (setup.folder / ("queue" + std::to_string(round++))).string();
         SendQueue queue(queueFolder);
         std::string error;
         for (const auto& picture : setup.pictures) {
@@ -103,13 +104,14 @@ void BM_SendQueue(benchmark::State& state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        if (!queue.Waiting().empty() || queue.JobOf(setup.pictures.back())->state != SendState::Sent) {
+        if (!queue.Waiting().empty() ||
+            queue.JobOf(setup.pictures.back())->state != SendState::Sent) {
             state.SkipWithError("not every picture was sent");
         }
         fs::remove_all(queueFolder);
     }
-    state.counters["pictures/s"] =
-        benchmark::Counter(kPictures * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures/s"] = benchmark::Counter(
+        kPictures * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The peer: storescu with the same pictures as DICOM files (new instances each
@@ -124,8 +126,17 @@ void BM_Storescu(benchmark::State& state) {
     fs::create_directories(dicomFolder);
     for (auto _ : state) {
         // At the send worker's own low priority, so both wait alike on a busy machine.
-        std::vector<std::string> argv = {"nice", "-n", "10", "storescu", "-xy", "127.0.0.1", std::to_string(setup.pacs.DicomPort()),
-                                         "-aec", setup.pacs.AeTitle(), "-aet", "ORVEX"};
+        std::vector<std::string> argv = {"nice",
+                                         "-n",
+                                         "10",
+                                         "storescu",
+                                         "-xy",
+                                         "127.0.0.1",
+                                         std::to_string(setup.pacs.DicomPort()),
+                                         "-aec",
+                                         setup.pacs.AeTitle(),
+                                         "-aet",
+                                         "ORVEX"};
         const std::string study = NewDicomUid();
         const std::string series = NewDicomUid();
         for (std::size_t i = 0; i < setup.pictures.size(); ++i) {
@@ -138,23 +149,34 @@ void BM_Storescu(benchmark::State& state) {
         }
         const auto start = std::chrono::steady_clock::now();
         const ToolResult sent = RunTool(argv);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (sent.exitCode != 0) {
             state.SkipWithError("storescu failed");
         }
     }
-    state.counters["pictures/s"] =
-        benchmark::Counter(kPictures * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures/s"] = benchmark::Counter(
+        kPictures * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A recording of about 50 MB made like the recorder's (H.264, fragmented MP4).
 const std::string& Recording() {
     static const std::string path = [] {
-        const std::string file = (Shared().folder / "patientdata/Bench/VX20240305120000.mp4").string();
-        RunTool({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                 "testsrc2=size=1280x960:rate=20", "-vf", "noise=alls=20:allf=t", "-t", "30", "-c:v",
-                 "libx264", "-preset", "ultrafast", "-b:v", "14M", "-maxrate", "14M", "-bufsize", "4M",
-                 "-movflags", "frag_keyframe+empty_moov+default_base_moof", file});
+        const std::string file =
+            (Shared().folder / "patientdata/Bench/VX20240305120000.mp4").string();
+        RunTool({"ffmpeg",    "-nostdin",
+                 "-loglevel", "error",
+                 "-f",        "lavfi",
+                 "-i",        "testsrc2=size=1280x960:rate=20",
+                 "-vf",       "noise=alls=20:allf=t",
+                 "-t",        "30",
+                 "-c:v",      "libx264",
+                 "-preset",   "ultrafast",
+                 "-b:v",      "14M",
+                 "-maxrate",  "14M",
+                 "-bufsize",  "4M",
+                 "-movflags", "frag_keyframe+empty_moov+default_base_moof",
+                 file});
         return file;
     }();
     return path;
@@ -163,11 +185,13 @@ const std::string& Recording() {
 void BM_RecordingObject(benchmark::State& state) {
     const std::string out = (Shared().folder / "video.dcm").string();
     Recording();  // made before the timing
-    const DicomSubject subject{{"Bench", "Bench", "", ""}, NewDicomUid(), NewDicomUid(), "", NewDicomUid()};
+    const DicomSubject subject{
+        {"Bench", "Bench", "", ""}, NewDicomUid(), NewDicomUid(), "", NewDicomUid()};
     for (auto _ : state) {
         std::string error;
         auto object = MakeDicomObject(Recording(), subject, &error);
-        if (!object || object->saveFile(out.c_str(), object->getDataset()->getOriginalXfer()).bad()) {
+        if (!object ||
+            object->saveFile(out.c_str(), object->getDataset()->getOriginalXfer()).bad()) {
             state.SkipWithError(("no object: " + error).c_str());
             break;
         }
@@ -193,7 +217,8 @@ void BM_ReadWriteRecording(benchmark::State& state) {
     const std::string out = (Shared().folder / "copy.mp4").string();
     for (auto _ : state) {
         std::ifstream in(Recording(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
     }
 }
