@@ -15,7 +15,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -216,10 +215,12 @@ void BM_RecordingStream(benchmark::State& state) {
 void BM_ReadWriteRecording(benchmark::State& state) {
     const std::string out = (Shared().folder / "copy.mp4").string();
     for (auto _ : state) {
-        std::ifstream in(Recording(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
+        std::ifstream in(Recording(), std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(out, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 }
 
