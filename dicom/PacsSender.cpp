@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "dicom/DicomObject.h"
 #include "dicom/PacsLink.h"
@@ -30,14 +31,6 @@ PacsSender::~PacsSender() {
     thread_.join();
 }
 
-void PacsSender::Wake() {
-    {
-        const std::lock_guard lock(mutex_);
-        woken_ = true;
-    }
-    condition_.notify_all();
-}
-
 void PacsSender::Submit(const std::string& file, bool again) {
     {
         const std::lock_guard lock(mutex_);
@@ -47,7 +40,7 @@ void PacsSender::Submit(const std::string& file, bool again) {
     condition_.notify_all();
 }
 
-bool PacsSender::QueueSubmitted() {
+void PacsSender::QueueSubmitted() {
     std::vector<std::pair<std::string, bool>> submitted;
     {
         const std::lock_guard lock(mutex_);
@@ -68,7 +61,6 @@ bool PacsSender::QueueSubmitted() {
     if (!submitted.empty() && changed_) {
         changed_();
     }
-    return !submitted.empty();
 }
 
 void PacsSender::Pause(std::chrono::milliseconds pause, bool wakeable) {

@@ -34,11 +34,10 @@ class PacsSender {
     PacsSender(const PacsSender&) = delete;
     PacsSender& operator=(const PacsSender&) = delete;
 
-    // New jobs were queued: send them now unless the archive is being waited for.
-    void Wake();
     // Queues a new picture or finished recording of the patient folder it lies
-    // in, on the worker (never blocks: any thread may call it, the live
-    // view's included). With `again` it is queued whatever its state.
+    // in, on the worker, and sends it unless the archive is being waited for.
+    // Never blocks: any thread may call it, the live view's included. With
+    // `again` it is queued whatever its state.
     void Submit(const std::string& file, bool again = false);
 
   private:
@@ -47,8 +46,8 @@ class PacsSender {
     bool SendWaiting();
     // Waits until woken, stopped, or `pause` has passed (when waiting for the archive).
     void Pause(std::chrono::milliseconds pause, bool wakeable);
-    // Writes the submitted files' jobs; true when there were any.
-    bool QueueSubmitted();
+    // Writes the submitted files' jobs.
+    void QueueSubmitted();
 
     SendQueue& queue_;
     const PacsSettings settings_;
