@@ -62,7 +62,8 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
     stream->width = video->codecpar->width;
     stream->height = video->codecpar->height;
     // The stream is nearly the whole file.
-    stream->bytes.reserve(static_cast<std::size_t>(std::max<std::int64_t>(avio_size(input->pb), 0)));
+    stream->bytes.reserve(
+        static_cast<std::size_t>(std::max<std::int64_t>(avio_size(input->pb), 0)));
 
     AVBSFContext* rawFilter = nullptr;
     if ((result = av_bsf_alloc(av_bsf_get_by_name("h264_mp4toannexb"), &rawFilter)) < 0) {
@@ -113,7 +114,8 @@ bool ReadH264Stream(const std::string& path, H264Stream* stream, std::string* er
         return false;
     }
     if (first != AV_NOPTS_VALUE && end > first) {
-        stream->fps = stream->frames / (static_cast<double>(end - first) * av_q2d(video->time_base));
+        stream->fps =
+            stream->frames / (static_cast<double>(end - first) * av_q2d(video->time_base));
     }
     return true;
 }

@@ -150,25 +150,15 @@ bool SendQueue::Write(const SendJob& job, bool durable) {
          << "\nSeries=" << job.seriesUid << "\nAccession=" << OneLine(job.accessionNumber)
          << "\nSize=" << job.size << "\nModified=" << job.mtimeNs << "\nQueued=" << job.queuedNs
          << "\nState=" << SendStateName(job.state) << "\nError=" << OneLine(job.error) << "\n";
-    const std::string path = JobPath(job.file);
-    if (!durable) {
-        // An outcome lost in a power cut costs one more sending under the same
-        // instance UID, which the archive takes as the same object: it is
-        // renamed into place without waiting for the disk.
-        const std::string temporary = path + ".new";
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.close();
-        if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-        return true;
-    }
-    if (!WriteFileAtomically(path, text.str(), true)) {
+    if (!WriteFileAtomically(JobPath(job.file), text.str(), true)) {
         return false;
     }
-    SyncFolder(folder_);
+    // A new job's name must survive a power cut. An outcome whose rename is
+    // lost only costs one more sending under the same instance UID, which the
+    // archive takes as the same object, so it does not wait for the folder.
+    if (durable) {
+        SyncFolder(folder_);
+    }
     return true;
 }
 

@@ -59,8 +59,8 @@ class SendQueue {
     bool Finish(const SendJob& job, SendState state, const std::string& error);
     std::string JobPath(const std::string& file) const;
     std::optional<SendJob> Read(const std::string& jobPath) const;
-    // A durable write waits until the job is on disk (a queued file is never
-    // lost); an outcome is only renamed into place.
+    // Every write leaves a whole job file; a durable one also waits for the
+    // folder, so a queued file is never lost.
     bool Write(const SendJob& job, bool durable);
 
     const std::string folder_;
