@@ -1,12 +1,14 @@
 #include "app/SorvendiDlg.h"
 
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
 
 #include "app/InfoShow.h"
+#include "app/WorklistDlg.h"
 #include "camera/MlCamera.h"
 #include "camera/MnCtrlDlg.h"
 #include "camera/RtspCamera.h"
@@ -97,6 +99,8 @@ void CSorvendiDlg::CreateChildren() {
         uvc.changed = 1;
     });
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
+    archive_ = std::make_unique<Archive>([this] { PostWindowMessage(this, WM_ARCHIVE_CHANGED); });
+    videoWnd_->SetMediaSink([this](const std::string& file) { archive_->MediaSaved(file); });
     viewer_ = new CImageWnd(this);
     viewer_->hide();
     viewer_->SetPlayback(std::make_unique<DecodePlayback>(decodeLibrary_));
@@ -110,7 +114,9 @@ void CSorvendiDlg::CreateChildren() {
     infoShow_->SetFontSize(16);
     patientPanel_ = new CMnUsrDlg(
         {[this](const std::string& name) { return SetCurrentPatient(name); },
-         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); }},
+         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); },
+         archive_->Settings().Usable() ? std::function<void()>([this] { ChooseFromWorklist(); })
+                                       : std::function<void()>()},
         this);
     patientPanel_->hide();
     controlPanel_ = new CMnCtrlDlg(sysConfig_, ProgramCtrlDevices(wifiLibrary_), this);
@@ -122,6 +128,7 @@ void CSorvendiDlg::CreateChildren() {
         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingFile() : std::string(); });
     browserPanel_->SetBrowseChooser(
         [this] { return RunBrowsePickers(this, sysConfig_.patientName); });
+    browserPanel_->SetArchive(archive_->Link());
     settingsPanel_ = new CMnSetDlg(
         sysConfig_.profile, [this] { return SaveSettings(sysConfig_, SaveProfile); }, this);
     settingsPanel_->hide();
@@ -160,6 +167,17 @@ void CSorvendiDlg::customEvent(QEvent* event) {
     const WindowMessage* message = WindowMessage::Of(event);
     if (message == nullptr) {
         QWidget::customEvent(event);
+        return;
+    }
+    if (message->message() == WM_ARCHIVE_CHANGED) {
+        browserPanel_->RefreshSendMarks();
+        return;
+    }
+    if (message->message() == WM_WORKLIST_DONE) {
+        Archive::WorklistAnswer answer = archive_->TakeWorklistAnswer();
+        if (worklistDlg_ != nullptr) {
+            worklistDlg_->ShowAnswer(std::move(answer));
+        }
         return;
     }
     // WM_ESCAPE_KEY and WM_SPLASH_FIRST_TICK have no effect.
@@ -322,6 +340,26 @@ bool CSorvendiDlg::SetCurrentPatient(const std::string& name) {
         videoWnd_->SetPatientName(name);
     }
     return SaveSettings(sysConfig_, SavePatient);
+}
+
+void CSorvendiDlg::ChooseFromWorklist() {
+    WorklistDlg dialog(this);
+    archive_->StartWorklistQuery([this] { PostWindowMessage(this, WM_WORKLIST_DONE); });
+    worklistDlg_ = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted && dialog.Chosen() != nullptr;
+    worklistDlg_ = nullptr;
+    if (!accepted) {
+        return;
+    }
+    std::string error;
+    const std::string folder = PatientFolderForEntry(*dialog.Chosen(), TodayDate(), &error);
+    if (folder.empty() || !SetCurrentPatient(folder)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The patient cannot be made current: %1")
+                                 .arg(QString::fromStdString(
+                                     folder.empty() ? error : "the settings cannot be written")));
+    }
+    patientPanel_->LoadPatients(sysConfig_.patientName);
 }
 
 void CSorvendiDlg::resizeEvent(QResizeEvent* event) {

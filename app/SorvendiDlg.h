@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "app/Archive.h"
 #include "app/HomeLayout.h"
 #include "app/StartupSound.h"
 #include "store/SysConfig.h"
@@ -72,6 +73,7 @@ class CSorvendiDlg : public QWidget {
     void PaintHome(QPainter& painter);
     void OnPanelTimer(bool hide);
     bool SetCurrentPatient(const std::string& name);
+    void ChooseFromWorklist();
     int StripWidth() const;
 
     SysConfig sysConfig_;
@@ -101,4 +103,7 @@ class CSorvendiDlg : public QWidget {
     CMnPlayDlg* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
     CMnDrawDlg* drawingPanel_ = nullptr;
+    // The clinic's archive; outlives the live window, which hands it new files.
+    std::unique_ptr<Archive> archive_;
+    class WorklistDlg* worklistDlg_ = nullptr;  // while the worklist dialog is open
 };

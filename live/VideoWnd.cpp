@@ -181,6 +181,9 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
+        if (mediaSink_) {
+            mediaSink_(fileName);
+        }
         return true;
     } else {
         const int error = errno;
@@ -325,8 +328,13 @@ void CVideoWnd::Video_Thread() {
         }
         // A recording that cannot start or go on clears the flag; its mark goes
         // and the reason shows.
+        const std::string recorded = mediaSink_ ? recorder_.RunningFile() : std::string();
         const std::string failure = RecordStep(recorder_, values_.recording, picture,
                                                pipeline_.Width(), pipeline_.Height());
+        // A recording whose file is finished (not one whose encoder still writes).
+        if (!recorded.empty() && recorder_.RunningFile().empty()) {
+            mediaSink_(recorded);
+        }
         if (!failure.empty()) {
             ShowNotice(kNoticeRecording, 1, 1);
             ShowAlert(failure);

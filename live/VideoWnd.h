@@ -55,6 +55,12 @@ class CVideoWnd : public QWidget {
     // main window hides or shows its control panel strip.
     void SetPanelHost(std::function<void(bool hide)> host) { panelHost_ = std::move(host); }
     void SetPatientName(const std::string& name) { patient_ = name; }
+    // Told each picture written and each recording finished, on the thread
+    // that wrote it (the video thread or the interface thread); it must not
+    // wait. Set before the first opening.
+    void SetMediaSink(std::function<void(const std::string& file)> sink) {
+        mediaSink_ = std::move(sink);
+    }
 
     // The WiFi camera, or the USB camera chosen by the selection dialog (a
     // maker's camera at once, any other after the user's answer and choice).
@@ -126,6 +132,7 @@ class CVideoWnd : public QWidget {
     SourceOpener wifiOpener_;
     std::function<void(const UVCChoice&)> usbChoiceSink_;
     std::function<void(bool)> panelHost_;
+    std::function<void(const std::string&)> mediaSink_;
     std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots
     std::unique_ptr<LiveSource> source_;
     std::string patient_;

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <utility>
 
 #include "patients/PatientRows.h"
@@ -63,6 +64,10 @@ CMnUsrDlg::CMnUsrDlg(Host host, QWidget* parent)
     connect(delete_, &CMyButton::clicked, this, &CMnUsrDlg::OnDelete);
     connect(return_, &CMyButton::clicked, this,
             [this] { PostWindowMessage(window(), WM_SHOW_PAGE, 0, PageHome); });
+    if (host_.worklist) {
+        worklist_ = new QPushButton(QStringLiteral("Worklist"), this);
+        connect(worklist_, &QPushButton::clicked, this, [this] { host_.worklist(); });
+    }
 }
 
 CMnUsrDlg::~CMnUsrDlg() {
@@ -78,6 +83,9 @@ void CMnUsrDlg::resizeEvent(QResizeEvent* /*event*/) {
     list_->setGeometry((w - 800) / 2, 10, 800, h - 20);
     delete_->setGeometry((w + 880) / 2, h - 200, 80, 80);
     return_->setGeometry((w + 880) / 2, h - 100, 80, 80);
+    if (worklist_ != nullptr) {
+        worklist_->setGeometry((w + 880) / 2, 10, 120, 40);
+    }
 }
 
 void CMnUsrDlg::paintEvent(QPaintEvent* /*event*/) {

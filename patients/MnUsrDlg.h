@@ -10,6 +10,7 @@
 
 class CMyButton;
 class CMyListCtrl;
+class QPushButton;
 
 class CMnUsrDlg : public QWidget {
     Q_OBJECT
@@ -22,6 +23,9 @@ class CMnUsrDlg : public QWidget {
         std::function<bool(const std::string& name)> setCurrentPatient;
         // The file a running recording writes, empty when none runs.
         std::function<std::string()> recordingFile;
+        // Lists the clinic's worklist and makes a chosen patient current; with
+        // it the panel shows a "Worklist" button.
+        std::function<void()> worklist;
     };
 
     explicit CMnUsrDlg(Host host, QWidget* parent = nullptr);
@@ -36,6 +40,7 @@ class CMnUsrDlg : public QWidget {
     CMyListCtrl* List() const { return list_; }
     CMyButton* DeleteButton() const { return delete_; }
     CMyButton* ReturnButton() const { return return_; }
+    QPushButton* WorklistButton() const { return worklist_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +66,7 @@ class CMnUsrDlg : public QWidget {
     CMyListCtrl* list_;
     CMyButton* delete_;
     CMyButton* return_;
+    QPushButton* worklist_ = nullptr;  // only with a worklist
     std::string current_;
     std::string renaming_;  // the patient whose name is being edited in place
     std::thread deleter_;   // deletes one patient off the interface thread

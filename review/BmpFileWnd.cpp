@@ -15,7 +15,37 @@ constexpr int kLabelPoints = 8;
 constexpr int kChosenPenWidth = 3;
 constexpr int kWheelStep = 120;  // one notch of a common mouse wheel
 
+// The archive mark: a small coloured tag with its word in the thumbnail's
+// top-left corner (green sent, amber waiting, red failed).
+void PaintSendMark(QPainter& painter, const QRect& thumb, SendMark mark) {
+    if (mark == SendMark::None) {
+        return;
+    }
+    const std::uint32_t colour = mark == SendMark::Sent      ? 0xE0208020
+                                 : mark == SendMark::Waiting ? 0xE0C08000
+                                                             : 0xE0C02020;
+    const QRect tag(thumb.left() + 4, thumb.top() + 4, 64, 18);
+    painter.fillRect(tag, ColorFromArgb(colour));
+    DrawTextInRect(painter, QString::fromLatin1(SendMarkText(mark)),
+                   MakeFont(kFontFamily, kLabelPoints), QRectF(tag), TextAlign::Centre,
+                   TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
+}
+
 }  // namespace
+
+const char* SendMarkText(SendMark mark) {
+    switch (mark) {
+        case SendMark::Waiting:
+            return "waiting";
+        case SendMark::Sent:
+            return "sent";
+        case SendMark::Failed:
+            return "failed";
+        case SendMark::None:
+            break;
+    }
+    return "";
+}
 
 CBmpFileWnd::CBmpFileWnd(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -135,6 +165,9 @@ void CBmpFileWnd::PaintRow(QPainter& painter, int row, int index) {
                                 thumbRect.top() + thumbRect.height() / 2 - kBadgeSize / 2,
                                 kBadgeSize, kBadgeSize),
                           *badge_);
+    }
+    if (sendStatus_) {
+        PaintSendMark(painter, thumbRect, sendStatus_(item.path).mark);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "review/SendMarks.h"
 #include "review/ThumbCache.h"
 #include "review/ThumbColumn.h"
 #include "review/ThumbLoader.h"
@@ -25,6 +26,10 @@ class CBmpFileWnd : public QWidget {
     // Called whenever other rows come into view (scrolling, a new size, a new
     // list): the owner asks for their thumbnails.
     void SetViewChanged(std::function<void()> changed) { viewChanged_ = std::move(changed); }
+    // Where each shown row's archive mark comes from; none without it.
+    void SetSendStatus(std::function<SendStatus(const std::string&)> status) {
+        sendStatus_ = std::move(status);
+    }
 
     // The operations of the column; each repaints.
     void ClearItems();
@@ -64,5 +69,6 @@ class CBmpFileWnd : public QWidget {
     ThumbCache cache_;
     const QImage* badge_ = nullptr;
     std::function<void()> viewChanged_;
+    std::function<SendStatus(const std::string&)> sendStatus_;
     int wheelRemainder_ = 0;  // wheel turn not yet worth a row
 };

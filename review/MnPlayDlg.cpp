@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 
 #include "review/BmpFileWnd.h"
 #include "review/ImageWnd.h"
@@ -51,7 +52,28 @@ CMnPlayDlg::CMnPlayDlg(CImageWnd* viewer, QWidget* parent, ThumbLoader::Maker ma
     thumbs_ = new CBmpFileWnd(this);
     thumbs_->SetBadge(&badge_);
     thumbs_->SetViewChanged([this] { RequestThumbs(); });
+    sendAgain_ = new QPushButton(QStringLiteral("Send again"), this);
+    sendAgain_->hide();
+    connect(sendAgain_, &QPushButton::clicked, this, &CMnPlayDlg::OnSendAgain);
     LayOut();
+}
+
+void CMnPlayDlg::SetArchive(ArchiveLink archive) {
+    archive_ = std::move(archive);
+    thumbs_->SetSendStatus(archive_.status);
+    LayOut();
+}
+
+void CMnPlayDlg::RefreshSendMarks() {
+    thumbs_->update();
+}
+
+void CMnPlayDlg::OnSendAgain() {
+    const int index = thumbs_->Column().Chosen();
+    if (!archive_ || index < 0) {
+        return;
+    }
+    archive_.sendAgain(thumbs_->Column().Item(index).path);
 }
 
 CMnPlayDlg::~CMnPlayDlg() {
@@ -123,7 +145,14 @@ void CMnPlayDlg::OpenItem(int index) {
     if (index < 0 || index >= column.Count()) {
         return;
     }
-    viewer_->SetTimeText(QString::fromStdString(MediaTimeText(column.Item(index).time)));
+    QString caption = QString::fromStdString(MediaTimeText(column.Item(index).time));
+    if (archive_) {
+        const SendStatus status = archive_.status(column.Item(index).path);
+        if (status.mark == SendMark::Failed) {
+            caption += QStringLiteral("   Not sent: ") + QString::fromStdString(status.error);
+        }
+    }
+    viewer_->SetTimeText(caption);
     viewer_->OpenMediaFile(column.Item(index).path);
 }
 
@@ -217,6 +246,9 @@ void CMnPlayDlg::RefreshChosenThumb() {
     thumbs_->Cache().Remove(old);
     RequestThumbs();
     thumbs_->update();
+    if (archive_) {
+        archive_.saved(item.path);
+    }
 }
 
 void CMnPlayDlg::TakeResults() {
@@ -251,7 +283,15 @@ void CMnPlayDlg::LayOut() {
     Button(IdEdit)->setGeometry(layout.edit);
     Button(IdChoose)->setGeometry(layout.choose);
     Button(IdReturn)->setGeometry(layout.back);
-    thumbs_->setGeometry(layout.column);
+    QRect column = layout.column;
+    sendAgain_->setVisible(bool(archive_));
+    if (archive_) {
+        // Above the column, the column shortened by its height.
+        const int height = sendAgain_->sizeHint().height();
+        sendAgain_->setGeometry(column.left(), column.top(), column.width(), height);
+        column.setTop(column.top() + height + 4);
+    }
+    thumbs_->setGeometry(column);
     thumbs_->show();
 }
 

@@ -12,12 +12,14 @@
 #include <functional>
 #include <string>
 
+#include "review/SendMarks.h"
 #include "review/ThumbLoader.h"
 #include "store/BrowseChoice.h"
 
 class CBmpFileWnd;
 class CImageWnd;
 class CMyButton;
+class QPushButton;
 
 class CMnPlayDlg : public QWidget {
     Q_OBJECT
@@ -40,6 +42,14 @@ class CMnPlayDlg : public QWidget {
         recordingFile_ = std::move(recordingFile);
     }
 
+    // With a link to the clinic's archive, each thumbnail shows whether its
+    // file was sent, waits or failed, a failed file's reason shows in the
+    // viewer's caption when it is chosen, and "Send again" queues the chosen
+    // file again.
+    void SetArchive(ArchiveLink archive);
+    // The archive's marks changed: the shown rows are painted afresh.
+    void RefreshSendMarks();
+
     // The main window shows the page: the current patient is listed afresh.
     void EnterPage(const std::string& currentPatient);
     // Lists one patient's folder; an empty name changes nothing.
@@ -60,6 +70,8 @@ class CMnPlayDlg : public QWidget {
     void OnEdit();
     void OnChoose();
     void OnReturn();
+    void OnSendAgain();
+    QPushButton* SendAgainButton() const { return sendAgain_; }
 
   protected:
     void customEvent(QEvent* event) override;
@@ -89,6 +101,8 @@ class CMnPlayDlg : public QWidget {
     QSize buttonSize_;  // the natural size of the bottom buttons
     QSize arrowSize_;   // and of the arrows
     CBmpFileWnd* thumbs_ = nullptr;
-    int generation_ = 0;  // the listing whose thumbnails are asked for
-    ThumbLoader loader_;  // last: its worker stops first
+    ArchiveLink archive_;
+    QPushButton* sendAgain_ = nullptr;  // shown with an archive link
+    int generation_ = 0;                // the listing whose thumbnails are asked for
+    ThumbLoader loader_;                // last: its worker stops first
 };

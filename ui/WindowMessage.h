@@ -19,6 +19,8 @@ enum WindowMessageId : int {
     WM_REFRESH_THUMB = 2625,      // drawing panel to the media browser
     WM_REFRESH_CAPTIONS = 3025,   // main window to the control panel
     WM_STOP_CONTROLLER = 3026,    // main window to the control panel while closing
+    WM_ARCHIVE_CHANGED = 3125,    // send worker to the main window: a file's archive mark changed
+    WM_WORKLIST_DONE = 3126,      // worklist query to the main window: its answer can be taken
 };
 
 class WindowMessage : public QEvent {

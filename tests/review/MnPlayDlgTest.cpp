@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <map>
 
 #include "tests/review/BrowserFixture.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
+#include "ui/WindowMessage.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +278,55 @@ TEST_F(BrowserTest, NarrowStripKeepsTheButtonsInside) {
     EXPECT_FALSE(panel_->Button(CMnPlayDlg::IdChoose)
                      ->geometry()
                      .intersects(panel_->Button(CMnPlayDlg::IdReturn)->geometry()));
+}
+
+}  // namespace
+
+namespace {
+
+// With the archive's link the rows carry their marks, a failed file's reason
+// shows when it is chosen, and "Send again" asks for the chosen file; without
+// one nothing of it shows.
+TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
+    MakeFive();
+    std::map<std::string, SendStatus> statuses = {
+        {p_[0], {SendMark::Sent, ""}},
+        {p_[1], {SendMark::Failed, "status 0xA700 (Refused: Out of resources)"}},
+        {p_[2], {SendMark::Waiting, ""}},
+    };
+    std::vector<std::string> again;
+    std::vector<std::string> saved;
+    ASSERT_FALSE(panel_->SendAgainButton()->isVisible());
+    panel_->SetArchive({[&](const std::string& path) { return statuses[path]; },
+                        [&](const std::string& path) { again.push_back(path); },
+                        [&](const std::string& path) { saved.push_back(path); }});
+    ASSERT_TRUE(EnterAndLoad(5));
+    EXPECT_TRUE(panel_->SendAgainButton()->isVisible());
+    EXPECT_GT(Thumbs().geometry().top(), panel_->SendAgainButton()->geometry().bottom());
+
+    // The tag's colour in each row's top-left corner: green, red, amber, none.
+    const QImage shown = Thumbs().grab().toImage();
+    const auto tag = [&](int row) {
+        const QRect thumb = Column().ThumbRect(row);
+        return QColor(shown.pixel(thumb.left() + 6, thumb.top() + 6));
+    };
+    EXPECT_GT(tag(0).green(), 2 * tag(0).red());
+    EXPECT_GT(tag(1).red(), 2 * tag(1).green());
+    EXPECT_GT(tag(2).red(), 2 * tag(2).blue());
+    EXPECT_GT(tag(2).green(), 2 * tag(2).blue());
+
+    ASSERT_TRUE(Choose(1));
+    EXPECT_TRUE(viewer_->Caption().endsWith(
+        QStringLiteral("Not sent: status 0xA700 (Refused: Out of resources)")))
+        << viewer_->Caption().toStdString();
+    panel_->SendAgainButton()->click();
+    EXPECT_EQ(again, std::vector<std::string>{p_[1]});
+    ASSERT_TRUE(Choose(0));
+    EXPECT_FALSE(viewer_->Caption().contains(QStringLiteral("Not sent")));
+
+    // The drawing panel saved the chosen picture: the archive hears of it.
+    SendWindowMessage(panel_, WM_REFRESH_THUMB);
+    EXPECT_EQ(saved, std::vector<std::string>{p_[0]});
 }
 
 }  // namespace
