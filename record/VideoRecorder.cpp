@@ -14,6 +14,7 @@
 
 #include "record/FirstFrameReader.h"
 #include "record/Mp4Writer.h"
+#include "record/PlainMp4.h"
 #include "record/RecordSlots.h"
 #include "store/MediaPaths.h"
 
@@ -97,7 +98,13 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
             writer.Encode(tick + 1);
         }
     }
-    writer.Finish();
+    // A normally ended recording becomes a plain MP4; until then (and when
+    // that fails) the fragmented file stays, which plays as well.
+    std::string error;
+    if (writer.Finish() && !RewriteAsPlainMp4(s->fileName, &error)) {
+        std::printf("%s:%d %s: stays fragmented: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
+                    s->fileName.c_str(), error.c_str());
+    }
     {
         std::lock_guard guard(s->lock);
         s->done = true;

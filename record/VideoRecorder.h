@@ -47,7 +47,9 @@ class CVideoRecorder {
     // nothing is left on disk then and FailureReason says why.
     bool Start(int width, int height);
     // Ends a running recording: the pictures handed over are encoded, the
-    // encoder is drained and the file finished. Waits at most kStopWaitMs.
+    // encoder is drained, the file finished and rewritten as a plain MP4
+    // (PlainMp4.h). Waits at most kStopWaitMs; the encoder thread finishes the
+    // file on its own when that runs out.
     void Stop();
     // True from a successful Start until Stop, even after the encoder gave up.
     bool IsRunning() const { return session_ != nullptr; }
