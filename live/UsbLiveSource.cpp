@@ -51,6 +51,31 @@ std::string FormatFallbackNotice(const StreamFormat& asked, const StreamFormat& 
     return "Camera format " + Describe(asked) + " not offered; showing " + Describe(used);
 }
 
+UsbLiveSource::UsbLiveSource(CUVCCapture& capture, int index, bool fellBack)
+    : capture_(capture),
+      index_(index),
+      fellBack_(fellBack),
+      camera_(capture.Slot(index)->info),
+      format_(UsedFormat()) {}
+
+bool UsbLiveSource::HasSignal() const {
+    return capture_.IsStreaming(index_);
+}
+
+bool UsbLiveSource::Reopen() {
+    capture_.ReleaseAll();
+    const int count = capture_.EnumerateDevices();
+    for (int i = 0; i < count; ++i) {
+        const DeviceSlot* slot = capture_.Slot(i);
+        if (slot != nullptr && SameCamera(camera_, slot->info) && OpenSlot(capture_, i, format_)) {
+            index_ = i;
+            capture_.StartGrabbing(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 StreamFormat UsbLiveSource::UsedFormat() const {
     const DeviceSlot* slot = capture_.Slot(index_);
     return slot != nullptr

@@ -27,6 +27,10 @@ constexpr int kPanelTimeoutMs = 5000;
 constexpr auto kStopWait = std::chrono::milliseconds(3000);
 constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
 constexpr auto kReloadDelay = std::chrono::milliseconds(200);
+// A running stream without a new picture for this long counts as lost.
+constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
+// While the signal is lost, how often the camera is looked for.
+constexpr auto kReopenInterval = std::chrono::milliseconds(1000);
 constexpr int kPictureKey = 1;
 constexpr int kRecordKey = 2;
 
@@ -221,10 +225,28 @@ void CVideoWnd::LoadPatientImages() {
     display_.SetStoredPicture(picture.convertToFormat(QImage::Format_RGB32));
 }
 
-void CVideoWnd::FollowSignal() {
-    const bool lost = !source_->HasSignal();
+void CVideoWnd::FollowSignal(SignalWatch& watch) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool reopens = source_->Reopens();
+    const bool lost = !source_->HasSignal() || (reopens && now - watch.lastPicture > kStallTimeout);
     if (noSignal_.exchange(lost) != lost) {
+        std::printf("%s:%d %s\n", "CVideoWnd::FollowSignal", __LINE__,
+                    lost ? "no signal" : "signal back");
         RequestRepaint();
+    }
+    if (!lost || !reopens || now < watch.nextReopen) {
+        return;
+    }
+    // The signal stays lost until a picture comes; a reopened camera gets the
+    // stall time to deliver one before it is looked for again.
+    if (source_->Reopen()) {
+        ColourParams params = colour_;
+        params.gainR = values_.gainR;
+        params.gainB = values_.gainB;
+        source_->SetColourParams(params);
+        watch.nextReopen = now + kStallTimeout;
+    } else {
+        watch.nextReopen = now + kReopenInterval;
     }
 }
 
@@ -281,6 +303,7 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
+    SignalWatch watch{noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
         FrameMailbox* mailbox = source_->Mailbox();
@@ -298,7 +321,10 @@ void CVideoWnd::Video_Thread() {
             LoadPatientImages();
             reloadPending = false;
         }
-        FollowSignal();
+        if (slot != nullptr) {
+            watch.lastPicture = now;
+        }
+        FollowSignal(watch);
         if (slot == nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;

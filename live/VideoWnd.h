@@ -115,7 +115,14 @@ class CVideoWnd : public QWidget {
     bool StartVideoThread();
     void Video_Thread();
     void HandleModeAndKey(int& lastMode);
-    void FollowSignal();
+    // The video thread's watch on the picture sequence.
+    struct SignalWatch {
+        std::chrono::steady_clock::time_point lastPicture;
+        std::chrono::steady_clock::time_point nextReopen;
+    };
+    // Shows "No signal" while the stream has ended or stalled, and meanwhile
+    // looks for the same camera to open it again (sources that reopen).
+    void FollowSignal(SignalWatch& watch);
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
