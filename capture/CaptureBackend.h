@@ -96,4 +96,7 @@ class CaptureBackend {
     virtual std::vector<DeviceInfo> ListDevices() = 0;
     // Opens a listed camera; null when it cannot be opened.
     virtual std::unique_ptr<CaptureDevice> Open(const DeviceInfo& device) = 0;
+    // The folder where the backend's device nodes appear, for a DeviceWatch;
+    // empty for cameras without nodes.
+    virtual std::string NodeFolder() const { return {}; }
 };

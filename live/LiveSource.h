@@ -31,6 +31,9 @@ class LiveSource {
     // Called by the video thread while the signal is lost: looks for the same
     // camera and opens it again in the same format. True once it streams.
     virtual bool Reopen() { return false; }
+    // True when a camera may have been plugged in since the last call, so
+    // that Reopen is worth trying before its periodic turn. Never blocks.
+    virtual bool CameraMayHaveArrived() { return false; }
     // The picture size fixed when the source opened; 0 × 0 when the size only
     // comes with the pictures.
     virtual int OpenedWidth() const { return 0; }

@@ -1,5 +1,6 @@
 #include "live/UsbLiveSource.h"
 
+#include "capture/DeviceWatch.h"
 #include "capture/UVCCapture.h"
 #include "capture/UVCDeviceChoice.h"
 
@@ -56,7 +57,15 @@ UsbLiveSource::UsbLiveSource(CUVCCapture& capture, int index, bool fellBack)
       index_(index),
       fellBack_(fellBack),
       camera_(capture.Slot(index)->info),
-      format_(UsedFormat()) {}
+      format_(UsedFormat()) {
+    if (const std::string folder = capture.NodeFolder(); !folder.empty()) {
+        nodes_ = std::make_unique<DeviceWatch>(folder);
+    }
+}
+
+bool UsbLiveSource::CameraMayHaveArrived() {
+    return nodes_ && nodes_->TakeArrival();
+}
 
 bool UsbLiveSource::HasSignal() const {
     return capture_.IsStreaming(index_);

@@ -9,6 +9,7 @@
 #include "live/LiveSource.h"
 
 class CUVCCapture;
+class DeviceWatch;
 
 class UsbLiveSource : public LiveSource {
   public:
@@ -32,6 +33,7 @@ class UsbLiveSource : public LiveSource {
     // the same camera (SameCamera) in the format it streamed in; a different
     // camera is never taken.
     bool Reopen() override;
+    bool CameraMayHaveArrived() override;
     int OpenedWidth() const override;
     int OpenedHeight() const override;
 
@@ -50,6 +52,9 @@ class UsbLiveSource : public LiveSource {
     const bool fellBack_;
     const DeviceInfo camera_;    // who the camera is
     const StreamFormat format_;  // what it streams
+    // Watches for nodes appearing; null for cameras without nodes. Used by
+    // the video thread only.
+    std::unique_ptr<DeviceWatch> nodes_;
 };
 
 // What the live view tells when the camera refused `asked` and streams in

@@ -234,7 +234,7 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
                     lost ? "no signal" : "signal back");
         RequestRepaint();
     }
-    if (!lost || !reopens || now < watch.nextReopen) {
+    if (!lost || !reopens || (now < watch.nextReopen && !source_->CameraMayHaveArrived())) {
         return;
     }
     // The signal stays lost until a picture comes; a reopened camera gets the
