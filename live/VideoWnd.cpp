@@ -240,6 +240,7 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
     // The signal stays lost until a picture comes; a reopened camera gets the
     // stall time to deliver one before it is looked for again.
     if (source_->Reopen()) {
+        std::printf("%s:%d camera opened again\n", "CVideoWnd::FollowSignal", __LINE__);
         ColourParams params = colour_;
         params.gainR = values_.gainR;
         params.gainB = values_.gainB;
@@ -306,6 +307,8 @@ void CVideoWnd::Video_Thread() {
     SignalWatch watch{noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
+        // Before a picture is taken: a reopen replaces the source's mailbox.
+        FollowSignal(watch);
         FrameMailbox* mailbox = source_->Mailbox();
         FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
         const auto now = Clock::now();
@@ -321,14 +324,11 @@ void CVideoWnd::Video_Thread() {
             LoadPatientImages();
             reloadPending = false;
         }
-        if (slot != nullptr) {
-            watch.lastPicture = now;
-        }
-        FollowSignal(watch);
         if (slot == nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
+        watch.lastPicture = now;
         HandleModeAndKey(lastMode);
         // The work buffers follow the picture size, so a source that changes its
         // size mid-run is simply reallocated for.

@@ -57,6 +57,7 @@ TEST_F(MainWindowLive, SigusrWithoutVirtualCamerasEndsNothing) {
     Start("[Profile]\nLanguage=0\n");
     std::raise(SIGUSR1);
     std::raise(SIGUSR2);
+    std::raise(SIGRTMIN);
     RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(window_.HomeShown());
     EXPECT_EQ(window_.CurrentPage(), PageHome);
