@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kPanelTimerNumber = 4096;  // the number diagnostics give the panel timer
 constexpr int kPanelTimeoutMs = 5000;
+// How often the live page without a camera looks for one plugged in.
+constexpr int kCameraWatchMs = 1000;
 constexpr auto kStopWait = std::chrono::milliseconds(3000);
 constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
 constexpr auto kReloadDelay = std::chrono::milliseconds(200);
@@ -62,6 +64,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     capture_->ReleaseAll();
     CUVCSrcSelDlg dialog(capture_.get(), profile.videoMode, this);
     if (dialog.exec() != QDialog::Accepted) {
+        WatchForCameras(profile);
         return false;
     }
     UVCChoice choice = dialog.Choice();
@@ -69,6 +72,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     StreamFormat opened;
     if (!OpenDevice(choice.index, {choice.format, choice.width, choice.height, choice.frameRate},
                     &opened)) {
+        WatchForCameras(profile);
         return false;
     }
     if (usbChoiceSink_) {
@@ -134,6 +138,23 @@ bool CVideoWnd::StartVideoThread() {
     return running_;
 }
 
+void CVideoWnd::WatchForCameras(const LiveProfile& profile) {
+    watchProfile_ = profile;
+    knownCameras_ = capture_->EnumerateDevices();
+    cameraWatch_.start(kCameraWatchMs, this);
+}
+
+void CVideoWnd::LookForCameras() {
+    const int cameras = capture_->EnumerateDevices();
+    if (cameras <= knownCameras_) {
+        knownCameras_ = cameras;  // one pulled out counts again when it comes back
+        return;
+    }
+    cameraWatch_.stop();
+    std::printf("%s:%d a camera was plugged in\n", "CVideoWnd::LookForCameras", __LINE__);
+    OpenVideo(watchProfile_);
+}
+
 void CVideoWnd::CloseVideo() {
     if (thread_.joinable()) {
         running_ = false;
@@ -145,6 +166,7 @@ void CVideoWnd::CloseVideo() {
         thread_.join();
     }
     panelTimer_.stop();
+    cameraWatch_.stop();
     source_.reset();
     usbDevicePath_.clear();
     paintReady_ = false;
@@ -379,6 +401,10 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
 }
 
 void CVideoWnd::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == cameraWatch_.timerId()) {
+        LookForCameras();
+        return;
+    }
     const bool panelTimer = event->timerId() == panelTimer_.timerId();
     std::printf("%s:%d timer:%d\n", "CVideoWnd::OnTimer", __LINE__,
                 panelTimer ? kPanelTimerNumber : event->timerId());

@@ -506,6 +506,25 @@ TEST_F(VideoWndTest, RecordingGoesOnAcrossAnUnplug) {
               0);
 }
 
+// The live page opened without a camera runs the choice again by itself when
+// one is plugged in: a maker's camera opens at once, with no further question.
+TEST_F(VideoWndTest, CameraPluggedInLaterOpensByItself) {
+    MakeWindow({MakerCamera()});
+    usbCamera_->unplugged = true;
+    DialogAnswerer answerer(false, -1);
+    EXPECT_FALSE(OpenUsb(1));
+    EXPECT_EQ(answerer.questions, 1);
+    RunFor(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(window_->IsOpen());
+    EXPECT_EQ(answerer.questions, 1) << "asked again with no camera plugged in";
+
+    usbCamera_->unplugged = false;
+    EXPECT_TRUE(RunUntil([&] { return window_->IsOpen(); }));
+    EXPECT_TRUE(WaitForPicture(640, 480));
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_EQ(choices_.size(), 1u);
+}
+
 // Every way a save can fail, met while the live view runs: the camera's
 // picture key and record key each bring the red alert with the reason, the
 // "Save" badge never shows, and no file, partial or temporary, is left.
