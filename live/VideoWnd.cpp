@@ -249,6 +249,12 @@ void CVideoWnd::LoadPatientImages() {
 
 void CVideoWnd::FollowSignal(SignalWatch& watch) {
     const auto now = std::chrono::steady_clock::now();
+    // A pass that came late (the thread was busy, say starting a recording)
+    // tells nothing about the camera: the stall is counted from now.
+    if (now - watch.lastPass > kStallTimeout / 4) {
+        watch.lastPicture = now;
+    }
+    watch.lastPass = now;
     const bool reopens = source_->Reopens();
     const bool lost = !source_->HasSignal() || (reopens && now - watch.lastPicture > kStallTimeout);
     if (noSignal_.exchange(lost) != lost) {
@@ -326,7 +332,7 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
-    SignalWatch watch{noticeClock, noticeClock};
+    SignalWatch watch{noticeClock, noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
         // Before a picture is taken: a reopen replaces the source's mailbox.

@@ -123,6 +123,7 @@ class CVideoWnd : public QWidget {
     struct SignalWatch {
         std::chrono::steady_clock::time_point lastPicture;
         std::chrono::steady_clock::time_point nextReopen;
+        std::chrono::steady_clock::time_point lastPass;
     };
     // Shows "No signal" while the stream has ended or stalled, and meanwhile
     // looks for the same camera to open it again (sources that reopen).

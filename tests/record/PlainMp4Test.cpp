@@ -17,6 +17,7 @@
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestRecording.h"
 #include "tests/common/ToolRunner.h"
+#include "tests/common/WaitFor.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ TEST_F(PlainMp4Test, StoppedRecordingHasTheRecordedDurationInItsHeader) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     recorder.Stop();
+    ASSERT_TRUE(WaitFor([&] { return recorder.RunningFile().empty(); }, 10s));
 
     const Mp4Layout layout = ReadLayout(path);
     EXPECT_FALSE(Contains(layout.boxes, "moof"));
