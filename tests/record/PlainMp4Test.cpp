@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "record/VideoRecorder.h"
@@ -86,6 +87,25 @@ std::string DecodedPictures(const fs::path& path) {
     return decoded.output;
 }
 
+// Seconds from the first picture's presentation to the end of the last one's.
+double PictureSpan(const fs::path& path) {
+    const ToolResult packets =
+        RunTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                 "packet=pts_time,duration_time", "-of", "csv=p=0", path.string()});
+    EXPECT_EQ(packets.exitCode, 0);
+    std::istringstream lines(packets.output);
+    double first = 1e9;
+    double end = -1e9;
+    double pts = 0;
+    double duration = 0;
+    char comma = 0;
+    while (lines >> pts >> comma >> duration) {
+        first = std::min(first, pts);
+        end = std::max(end, pts + duration);
+    }
+    return end - first;
+}
+
 std::set<std::string> FolderEntries(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -114,9 +134,9 @@ class PlainMp4Test : public testing::Test {
 };
 
 // A recording stopped normally is a plain MP4: one index before the
-// pictures, no fragments, and a header duration that is the time recorded
-// (within a picture) and agrees with what ffprobe reports; nothing else is
-// left in the folder.
+// pictures, no fragments, and a header duration that is the pictures' span
+// and the time recorded, and agrees with what ffprobe reports; nothing else
+// is left in the folder.
 TEST_F(PlainMp4Test, StoppedRecordingHasTheRecordedDurationInItsHeader) {
     const fs::path path = temp_ / "VX20240101120000.mp4";
     CVideoRecorder recorder;
@@ -139,7 +159,10 @@ TEST_F(PlainMp4Test, StoppedRecordingHasTheRecordedDurationInItsHeader) {
     const auto mdat = std::find(layout.boxes.begin(), layout.boxes.end(), "mdat");
     ASSERT_NE(mdat, layout.boxes.end());
     EXPECT_LT(moov, mdat) << "the index is not at the front";
-    EXPECT_NEAR(layout.headerSeconds, seconds, 1.0 / 20 + 0.025);  // a picture, and scheduling
+    // The header spans the pictures exactly; they span the time recorded up to
+    // the picture the encoder was busy with at the stop (slow sanitizer builds).
+    EXPECT_NEAR(layout.headerSeconds, PictureSpan(path), 1e-6);
+    EXPECT_NEAR(layout.headerSeconds, seconds, 0.25);
     const ToolResult probe = RunTool({"ffprobe", "-v", "error", "-show_entries", "format=duration",
                                       "-of", "csv=p=0", path.string()});
     ASSERT_EQ(probe.exitCode, 0);
