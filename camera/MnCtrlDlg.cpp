@@ -3,9 +3,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <cstdio>
 
 #include "camera/CtrlLayout.h"
+#include "camera/KeyNameList.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
 #include "store/MediaPaths.h"
@@ -124,18 +126,49 @@ void CMnCtrlDlg::SetVideoWnd(CVideoWnd* video) {
         AddLiveKey(Qt::Key_C, kColourModeBtn);
         AddLiveKey(Qt::Key_E, kEdgeBtn);
         AddLiveKey(Qt::Key_D, kDewarpBtn);
+        // Ordinary desktop camera habits.
+        AddLiveKey(Qt::Key_Space, kSnapBtn);
+        AddLiveKey(Qt::Key_R, kRecordBtn);
     }
     SetLanguage();
 }
 
-void CMnCtrlDlg::AddLiveKey(int key, int id) {
+QShortcut* CMnCtrlDlg::AddLiveKey(const QKeySequence& key, int id) {
     // Owned by the live window, so the keys work while the strip is hidden;
     // the connection ends with this strip.
-    new QShortcut(
-        QKeySequence(key), video_.data(), this, [this, id] { OnCommand(id); }, Qt::WindowShortcut);
+    return new QShortcut(
+        key, video_.data(), this, [this, id] { OnCommand(id); }, Qt::WindowShortcut);
+}
+
+void CMnCtrlDlg::BindMappedKeys() {
+    for (const QPointer<QShortcut>& key : mappedKeys_) {
+        delete key.data();
+    }
+    mappedKeys_.clear();
+    if (!video_) {
+        return;
+    }
+    // A key bound twice would make Qt fire neither binding, so a name that is
+    // already a live key is left out.
+    std::vector<QKeySequence> bound;
+    for (const QObject* child : video_->children()) {
+        if (const auto* shortcut = qobject_cast<const QShortcut*>(child)) {
+            bound.push_back(shortcut->key());
+        }
+    }
+    for (const auto& [names, id] :
+         {std::pair{config_.keys.picture, kSnapBtn}, std::pair{config_.keys.record, kRecordBtn}}) {
+        for (const QKeySequence& key : ParseKeyNames(names)) {
+            if (std::find(bound.begin(), bound.end(), key) == bound.end()) {
+                bound.push_back(key);
+                mappedKeys_.push_back(AddLiveKey(key, id));
+            }
+        }
+    }
 }
 
 void CMnCtrlDlg::StartController() {
+    BindMappedKeys();
     if (config_.profile.WIFI != 0) {
         return;
     }

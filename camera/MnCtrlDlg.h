@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camera/AcamDll.h"
 #include "camera/I2CCtrl.h"
@@ -21,6 +22,8 @@ class CMyBtn;
 class CMyButton;
 class CVideoWnd;
 class QAbstractButton;
+class QKeySequence;
+class QShortcut;
 
 // The devices behind the strip's commands; the tests give fakes.
 struct CtrlDevices {
@@ -59,10 +62,11 @@ class CMnCtrlDlg : public QWidget {
     CMnCtrlDlg(const SysConfig& config, CtrlDevices devices, QWidget* parent);
 
     // The live window the commands act on; also gives the live page the keys
-    // of the hidden commands (W white balance, C colour mode, E edge, D dewarp).
+    // of the hidden commands (W white balance, C colour mode, E edge, D dewarp)
+    // and Space for a picture, R to start and stop a recording.
     void SetVideoWnd(CVideoWnd* video);
-    // The live page opened: start the controller link (USB camera only) and
-    // watch the camera's still-image button.
+    // The live page opened: bind the keys of [Keys], start the controller
+    // link (USB camera only) and watch the camera's still-image button.
     void StartController();
     // The live page was left: the link lets the controller go; the button is
     // no longer watched.
@@ -90,7 +94,11 @@ class CMnCtrlDlg : public QWidget {
     void ShowMode();
     void Brightness(bool down);
     void Snapshot();
-    void AddLiveKey(int key, int id);
+    QShortcut* AddLiveKey(const QKeySequence& key, int id);
+    // Binds the keys [Keys] names to the picture and record commands, anew
+    // each time the live page opens (the settings are read after the strip
+    // is made).
+    void BindMappedKeys();
     void RequestPage(int page);
 
     const SysConfig& config_;
@@ -100,4 +108,5 @@ class CMnCtrlDlg : public QWidget {
     CI2CCtrl link_;  // its destructor joins the worker before the strip it posts to goes
     std::unique_ptr<WifiBrightness> wifiBrightness_;
     StillKeyWatch stillKey_;
+    std::vector<QPointer<QShortcut>> mappedKeys_;  // owned by the live window
 };

@@ -36,7 +36,17 @@ struct DeviceInfo {
     std::string name;    // friendly name
     std::string vidPid;  // product then vendor, 4 upper-case hex digits each; empty if not USB
     std::string path;    // the backend's own handle (device node, virtual camera number)
+    // What finds the same camera again after a replug, whatever its node
+    // number: the serial number (often absent) and the port path (the USB
+    // port chain "1-2.3", or the bus device of a camera not on USB).
+    std::string serial;
+    std::string port;
 };
+
+// Whether `found` is the camera `known` was: the same kind of camera (VidPid,
+// and the name of one not on USB) with the same serial number when both have
+// one, otherwise on the same port.
+bool SameCamera(const DeviceInfo& known, const DeviceInfo& found);
 
 // One raw sample as the device delivered it. Valid only during the sink call.
 struct RawFrame {
@@ -86,4 +96,7 @@ class CaptureBackend {
     virtual std::vector<DeviceInfo> ListDevices() = 0;
     // Opens a listed camera; null when it cannot be opened.
     virtual std::unique_ptr<CaptureDevice> Open(const DeviceInfo& device) = 0;
+    // The folder where the backend's device nodes appear, for a DeviceWatch;
+    // empty for cameras without nodes.
+    virtual std::string NodeFolder() const { return {}; }
 };

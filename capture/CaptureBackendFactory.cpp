@@ -13,13 +13,22 @@ namespace {
 // Lock-free atomics are safe in a signal handler.
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 // Every camera ever pressed stays alive: a handler may still hold an older one.
 std::vector<std::shared_ptr<VirtualCameraState>> gSignalledCameras;
 std::atomic<std::atomic<int>*> gSignalledKey{nullptr};
+std::atomic<std::atomic<bool>*> gSignalledPlug{nullptr};
 
 void PressSignalledKey(int signal) {
     if (std::atomic<int>* key = gSignalledKey.load()) {
         key->store(signal == SIGUSR1 ? 1 : 2);
+    }
+}
+
+void TogglePlug(int) {
+    if (std::atomic<bool>* unplugged = gSignalledPlug.load()) {
+        unplugged->store(!unplugged->load());
     }
 }
 
@@ -44,10 +53,13 @@ void PressVirtualKeysOnSignals(CaptureBackend& backend) {
         // would end the program.
         std::signal(SIGUSR1, SIG_IGN);
         std::signal(SIGUSR2, SIG_IGN);
+        std::signal(SIGRTMIN, SIG_IGN);
         return;
     }
     gSignalledKey = &first->key;
+    gSignalledPlug = &first->unplugged;
     gSignalledCameras.push_back(std::move(first));
     std::signal(SIGUSR1, PressSignalledKey);
     std::signal(SIGUSR2, PressSignalledKey);
+    std::signal(SIGRTMIN, TogglePlug);
 }

@@ -10,7 +10,8 @@
 std::unique_ptr<CaptureBackend> MakeCaptureBackend(const std::string& iniPath);
 
 // When `backend` holds virtual cameras, SIGUSR1 and SIGUSR2 press the first
-// camera's picture and record keys from then on, so a demonstration or a test
-// script can press them from outside. Any other backend: the two signals are
-// ignored, so a stray one does not end the program.
+// camera's picture and record keys from then on, and SIGRTMIN pulls it out or
+// plugs it in again, so a demonstration or a test script can do so from
+// outside. Any other backend: the three signals are ignored, so a stray one
+// does not end the program.
 void PressVirtualKeysOnSignals(CaptureBackend& backend);

@@ -71,6 +71,8 @@ class CUVCCapture {
     void SetColourParams(int index, const ColourParams& params);
     // True while the slot streams; false once a camera pulled out has ended it.
     bool IsStreaming(int index) const;
+    // The backend's node folder (CaptureBackend::NodeFolder).
+    std::string NodeFolder() const { return backend_ ? backend_->NodeFolder() : std::string(); }
 
   private:
     static bool ValidIndex(int index) { return index >= 0 && index < kMaxDevices; }

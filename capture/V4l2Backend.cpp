@@ -51,7 +51,10 @@ std::vector<DeviceInfo> V4l2Backend::ListDevices() {
         DeviceInfo info;
         info.path = devDir_ + "/" + node;
         if (QueryCaptureNode(info.path, info.name)) {
-            info.vidPid = ReadUsbVidPid(sysDir_, node);
+            NodeIdentity identity = ReadNodeIdentity(sysDir_, node);
+            info.vidPid = std::move(identity.vidPid);
+            info.serial = std::move(identity.serial);
+            info.port = std::move(identity.port);
             devices.push_back(std::move(info));
         }
     }

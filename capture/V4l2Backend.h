@@ -12,6 +12,7 @@ class V4l2Backend final : public CaptureBackend {
 
     std::vector<DeviceInfo> ListDevices() override;
     std::unique_ptr<CaptureDevice> Open(const DeviceInfo& device) override;
+    std::string NodeFolder() const override { return devDir_; }
 
   private:
     std::string devDir_;

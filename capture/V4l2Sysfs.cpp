@@ -61,20 +61,33 @@ std::vector<std::string> ListVideoNodes(const std::string& devDir) {
 }
 
 std::string ReadUsbVidPid(const std::string& sysRoot, const std::string& node) {
+    return ReadNodeIdentity(sysRoot, node).vidPid;
+}
+
+NodeIdentity ReadNodeIdentity(const std::string& sysRoot, const std::string& node) {
+    NodeIdentity identity;
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(sysRoot, ec);
-    fs::path dir = fs::canonical(fs::path(sysRoot) / "class" / "video4linux" / node / "device", ec);
+    const fs::path device =
+        fs::canonical(fs::path(sysRoot) / "class" / "video4linux" / node / "device", ec);
     if (ec) {
-        return {};
+        return identity;
     }
     // The node's device is a USB interface; the ids sit on the USB device
     // above it. Walk up, but never out of the sysfs root.
-    for (; dir.has_relative_path() && dir != root; dir = dir.parent_path()) {
+    for (fs::path dir = device; dir.has_relative_path() && dir != root; dir = dir.parent_path()) {
         if (fs::exists(dir / "idVendor", ec) && fs::exists(dir / "idProduct", ec)) {
-            std::string vendor = ReadHexId(dir / "idVendor");
-            std::string product = ReadHexId(dir / "idProduct");
-            return vendor.empty() || product.empty() ? std::string() : product + vendor;
+            const std::string vendor = ReadHexId(dir / "idVendor");
+            const std::string product = ReadHexId(dir / "idProduct");
+            if (!vendor.empty() && !product.empty()) {
+                identity.vidPid = product + vendor;
+            }
+            std::ifstream serial(dir / "serial");
+            std::getline(serial, identity.serial);
+            identity.port = dir.filename().string();
+            return identity;
         }
     }
-    return {};
+    identity.port = device.filename().string();
+    return identity;
 }

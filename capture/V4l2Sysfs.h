@@ -12,3 +12,12 @@ std::vector<std::string> ListVideoNodes(const std::string& devDir);
 // above the node in sysRoot/class/video4linux/<node>; empty when the node is
 // not on USB or the ids cannot be read.
 std::string ReadUsbVidPid(const std::string& sysRoot, const std::string& node);
+
+// What identifies the camera behind a node across replugs, whatever its number.
+struct NodeIdentity {
+    std::string vidPid;  // as ReadUsbVidPid
+    std::string serial;  // the USB device's serial number; empty when it has none
+    std::string port;    // the USB device's port path ("1-2.3"); for a node not on
+                         // USB the name of its bus device ("vivid.0")
+};
+NodeIdentity ReadNodeIdentity(const std::string& sysRoot, const std::string& node);

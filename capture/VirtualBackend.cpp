@@ -20,8 +20,10 @@ std::vector<DeviceInfo> VirtualBackend::ListDevices() {
     std::vector<DeviceInfo> devices;
     for (std::size_t i = 0; i < cameras_.size(); ++i) {
         if (!states_[i]->unplugged) {
-            devices.push_back({cameras_[i].name, cameras_[i].vidPid,
-                               std::string(kPathPrefix) + std::to_string(i)});
+            // Each virtual camera sits on a port of its own.
+            const std::string n = std::to_string(i);
+            devices.push_back({cameras_[i].name, cameras_[i].vidPid, std::string(kPathPrefix) + n,
+                               cameras_[i].serial, "virtual-" + n});
         }
     }
     return devices;
@@ -39,6 +41,7 @@ std::unique_ptr<CaptureDevice> VirtualBackend::Open(const DeviceInfo& device) {
         cameras_[n].formats.empty()) {
         return nullptr;
     }
+    ++states_[n]->opened;
     return std::make_unique<VirtualDevice>(cameras_[n], states_[n]);
 }
 

@@ -15,6 +15,7 @@ struct VirtualCameraSpec {
     std::string name;
     std::string vidPid;
     std::vector<StreamFormat> formats;  // the first is the current one at opening
+    std::string serial;
 };
 
 // What a test can change on a virtual camera while it streams.
@@ -22,7 +23,9 @@ struct VirtualCameraState {
     std::atomic<int> mode{0};            // read as the zoom control
     std::atomic<int> key{0};             // read as the focus control
     std::atomic<bool> unplugged{false};  // gone: streaming ends, opening fails
+    std::atomic<bool> stalled{false};    // streams on without delivering a picture
     std::atomic<int> framesDelivered{0};
+    std::atomic<int> opened{0};  // how often the camera was opened
 };
 
 class VirtualBackend final : public CaptureBackend {

@@ -101,6 +101,7 @@ std::vector<VirtualCameraSpec> ReadVirtualCameras(const IniLookup& lookup) {
         std::transform(vidPid.begin(), vidPid.end(), vidPid.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         spec.vidPid = IsVidPid(vidPid) ? vidPid : std::string();
+        spec.serial = lookup("Serial" + n).value_or("");
         spec.formats = ParseVirtualFormats(lookup("Formats" + n).value_or("YUYV 640x480@30"));
         if (!spec.formats.empty()) {
             cameras.push_back(std::move(spec));

@@ -6,6 +6,7 @@
 //   Count=2
 //   Name1=ORVEX Otoscope
 //   VidPid1=3822058F
+//   Serial1=0001
 //   Formats1=MJPG 1280x960@30, MJPG 640x480@30, YUYV 640x480@30
 //   Name2=Other Camera
 //   Formats2=YUYV 640x480@30, RGB24 320x240@15

@@ -109,7 +109,7 @@ void VirtualDevice::StreamLoop(FrameSink sink) {
         }
         RenderTestPattern(n, current_.width, current_.height, bgr.data());
         RawFrame frame{current_.code, current_.width, current_.height, 0, nullptr, 0};
-        if (Encode(bgr, sample, frame.stride)) {
+        if (!state_->stalled && Encode(bgr, sample, frame.stride)) {
             frame.data = sample.data();
             frame.bytes = sample.size();
             sink(frame);

@@ -24,6 +24,16 @@ class LiveSource {
     // False while the camera has stopped delivering pictures and the source is
     // trying to reach it again; the live window then shows "No signal".
     virtual bool HasSignal() const { return true; }
+    // Whether the live window watches this source for a stall (no picture for
+    // a while) and opens it again itself; sources that reach their camera
+    // again on their own (the WiFi camera) say no.
+    virtual bool Reopens() const { return false; }
+    // Called by the video thread while the signal is lost: looks for the same
+    // camera and opens it again in the same format. True once it streams.
+    virtual bool Reopen() { return false; }
+    // True when a camera may have been plugged in since the last call, so
+    // that Reopen is worth trying before its periodic turn. Never blocks.
+    virtual bool CameraMayHaveArrived() { return false; }
     // The picture size fixed when the source opened; 0 × 0 when the size only
     // comes with the pictures.
     virtual int OpenedWidth() const { return 0; }

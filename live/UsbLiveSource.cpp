@@ -1,5 +1,6 @@
 #include "live/UsbLiveSource.h"
 
+#include "capture/DeviceWatch.h"
 #include "capture/UVCCapture.h"
 #include "capture/UVCDeviceChoice.h"
 
@@ -49,6 +50,39 @@ std::unique_ptr<UsbLiveSource> UsbLiveSource::Open(CUVCCapture& capture, int ind
 
 std::string FormatFallbackNotice(const StreamFormat& asked, const StreamFormat& used) {
     return "Camera format " + Describe(asked) + " not offered; showing " + Describe(used);
+}
+
+UsbLiveSource::UsbLiveSource(CUVCCapture& capture, int index, bool fellBack)
+    : capture_(capture),
+      index_(index),
+      fellBack_(fellBack),
+      camera_(capture.Slot(index)->info),
+      format_(UsedFormat()) {
+    if (const std::string folder = capture.NodeFolder(); !folder.empty()) {
+        nodes_ = std::make_unique<DeviceWatch>(folder);
+    }
+}
+
+bool UsbLiveSource::CameraMayHaveArrived() {
+    return nodes_ && nodes_->TakeArrival();
+}
+
+bool UsbLiveSource::HasSignal() const {
+    return capture_.IsStreaming(index_);
+}
+
+bool UsbLiveSource::Reopen() {
+    capture_.ReleaseAll();
+    const int count = capture_.EnumerateDevices();
+    for (int i = 0; i < count; ++i) {
+        const DeviceSlot* slot = capture_.Slot(i);
+        if (slot != nullptr && SameCamera(camera_, slot->info) && OpenSlot(capture_, i, format_)) {
+            index_ = i;
+            capture_.StartGrabbing(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 StreamFormat UsbLiveSource::UsedFormat() const {

@@ -24,9 +24,15 @@ namespace {
 
 constexpr int kPanelTimerNumber = 4096;  // the number diagnostics give the panel timer
 constexpr int kPanelTimeoutMs = 5000;
+// How often the live page without a camera looks for one plugged in.
+constexpr int kCameraWatchMs = 1000;
 constexpr auto kStopWait = std::chrono::milliseconds(3000);
 constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
 constexpr auto kReloadDelay = std::chrono::milliseconds(200);
+// A running stream without a new picture for this long counts as lost.
+constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
+// While the signal is lost, how often the camera is looked for.
+constexpr auto kReopenInterval = std::chrono::milliseconds(1000);
 constexpr int kPictureKey = 1;
 constexpr int kRecordKey = 2;
 
@@ -58,6 +64,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     capture_->ReleaseAll();
     CUVCSrcSelDlg dialog(capture_.get(), profile.videoMode, this);
     if (dialog.exec() != QDialog::Accepted) {
+        WatchForCameras(profile);
         return false;
     }
     UVCChoice choice = dialog.Choice();
@@ -65,6 +72,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     StreamFormat opened;
     if (!OpenDevice(choice.index, {choice.format, choice.width, choice.height, choice.frameRate},
                     &opened)) {
+        WatchForCameras(profile);
         return false;
     }
     if (usbChoiceSink_) {
@@ -130,6 +138,23 @@ bool CVideoWnd::StartVideoThread() {
     return running_;
 }
 
+void CVideoWnd::WatchForCameras(const LiveProfile& profile) {
+    watchProfile_ = profile;
+    knownCameras_ = capture_->EnumerateDevices();
+    cameraWatch_.start(kCameraWatchMs, this);
+}
+
+void CVideoWnd::LookForCameras() {
+    const int cameras = capture_->EnumerateDevices();
+    if (cameras <= knownCameras_) {
+        knownCameras_ = cameras;  // one pulled out counts again when it comes back
+        return;
+    }
+    cameraWatch_.stop();
+    std::printf("%s:%d a camera was plugged in\n", "CVideoWnd::LookForCameras", __LINE__);
+    OpenVideo(watchProfile_);
+}
+
 void CVideoWnd::CloseVideo() {
     if (thread_.joinable()) {
         running_ = false;
@@ -141,6 +166,7 @@ void CVideoWnd::CloseVideo() {
         thread_.join();
     }
     panelTimer_.stop();
+    cameraWatch_.stop();
     source_.reset();
     usbDevicePath_.clear();
     paintReady_ = false;
@@ -224,10 +250,35 @@ void CVideoWnd::LoadPatientImages() {
     display_.SetStoredPicture(picture.convertToFormat(QImage::Format_RGB32));
 }
 
-void CVideoWnd::FollowSignal() {
-    const bool lost = !source_->HasSignal();
+void CVideoWnd::FollowSignal(SignalWatch& watch) {
+    const auto now = std::chrono::steady_clock::now();
+    // A pass that came late (the thread was busy, say starting a recording)
+    // tells nothing about the camera: the stall is counted from now.
+    if (now - watch.lastPass > kStallTimeout / 4) {
+        watch.lastPicture = now;
+    }
+    watch.lastPass = now;
+    const bool reopens = source_->Reopens();
+    const bool lost = !source_->HasSignal() || (reopens && now - watch.lastPicture > kStallTimeout);
     if (noSignal_.exchange(lost) != lost) {
+        std::printf("%s:%d %s\n", "CVideoWnd::FollowSignal", __LINE__,
+                    lost ? "no signal" : "signal back");
         RequestRepaint();
+    }
+    if (!lost || !reopens || (now < watch.nextReopen && !source_->CameraMayHaveArrived())) {
+        return;
+    }
+    // The signal stays lost until a picture comes; a reopened camera gets the
+    // stall time to deliver one before it is looked for again.
+    if (source_->Reopen()) {
+        std::printf("%s:%d camera opened again\n", "CVideoWnd::FollowSignal", __LINE__);
+        ColourParams params = colour_;
+        params.gainR = values_.gainR;
+        params.gainB = values_.gainB;
+        source_->SetColourParams(params);
+        watch.nextReopen = now + kStallTimeout;
+    } else {
+        watch.nextReopen = now + kReopenInterval;
     }
 }
 
@@ -284,8 +335,11 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
+    SignalWatch watch{noticeClock, noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
+        // Before a picture is taken: a reopen replaces the source's mailbox.
+        FollowSignal(watch);
         FrameMailbox* mailbox = source_->Mailbox();
         FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
         const auto now = Clock::now();
@@ -301,11 +355,11 @@ void CVideoWnd::Video_Thread() {
             LoadPatientImages();
             reloadPending = false;
         }
-        FollowSignal();
         if (slot == nullptr) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
+        watch.lastPicture = now;
         HandleModeAndKey(lastMode);
         // The work buffers follow the picture size, so a source that changes its
         // size mid-run is simply reallocated for.
@@ -361,6 +415,10 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
 }
 
 void CVideoWnd::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == cameraWatch_.timerId()) {
+        LookForCameras();
+        return;
+    }
     const bool panelTimer = event->timerId() == panelTimer_.timerId();
     std::printf("%s:%d timer:%d\n", "CVideoWnd::OnTimer", __LINE__,
                 panelTimer ? kPanelTimerNumber : event->timerId());

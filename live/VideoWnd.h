@@ -64,6 +64,8 @@ class CVideoWnd : public QWidget {
 
     // The WiFi camera, or the USB camera chosen by the selection dialog (a
     // maker's camera at once, any other after the user's answer and choice).
+    // When no USB camera opens, the window looks for cameras plugged in later
+    // and runs the same choice again by itself, until CloseVideo.
     bool OpenVideo(const LiveProfile& profile);
     // Opens USB slot `index` in `format` and starts the video thread. A camera
     // that refuses `format` shows its picture in the format it is set to, with
@@ -119,9 +121,19 @@ class CVideoWnd : public QWidget {
 
   private:
     bool StartVideoThread();
+    void WatchForCameras(const LiveProfile& profile);
+    void LookForCameras();
     void Video_Thread();
     void HandleModeAndKey(int& lastMode);
-    void FollowSignal();
+    // The video thread's watch on the picture sequence.
+    struct SignalWatch {
+        std::chrono::steady_clock::time_point lastPicture;
+        std::chrono::steady_clock::time_point nextReopen;
+        std::chrono::steady_clock::time_point lastPass;
+    };
+    // Shows "No signal" while the stream has ended or stalled, and meanwhile
+    // looks for the same camera to open it again (sources that reopen).
+    void FollowSignal(SignalWatch& watch);
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();
@@ -157,5 +169,8 @@ class CVideoWnd : public QWidget {
     std::atomic<bool> noSignal_{false};
     std::thread thread_;
     DoneEvent done_;
-    QBasicTimer panelTimer_;  // timer 4096
+    QBasicTimer panelTimer_;   // timer 4096
+    QBasicTimer cameraWatch_;  // runs while the live page has no USB camera
+    LiveProfile watchProfile_;
+    int knownCameras_ = 0;
 };

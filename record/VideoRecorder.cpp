@@ -14,6 +14,7 @@
 
 #include "record/FirstFrameReader.h"
 #include "record/Mp4Writer.h"
+#include "record/PlainMp4.h"
 #include "record/RecordSlots.h"
 #include "store/MediaPaths.h"
 
@@ -37,9 +38,10 @@ struct RecorderSession {
     std::atomic<bool> hasData{false};
     std::atomic<bool> failed{false};  // the encoder left its loop on an error
     std::atomic<int> systemError{0};  // then the errno of the failed file operation
-    std::mutex lock;                  // guards `done` and wakes the encoder's sleep early
+    std::mutex lock;  // guards `written` and `done` and wakes the encoder's sleep early
     std::condition_variable changed;
-    bool done = false;
+    bool written = false;  // the encoder has ended and the file is complete
+    bool done = false;     // and rewritten as a plain MP4 (or left as it was)
 
     // Sleeps until `deadline` or until the recording is stopped.
     void SleepUntil(Clock::time_point deadline) {
@@ -97,7 +99,19 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
             writer.Encode(tick + 1);
         }
     }
-    writer.Finish();
+    const bool finished = writer.Finish();
+    {
+        std::lock_guard guard(s->lock);
+        s->written = true;
+    }
+    s->changed.notify_all();
+    // A normally ended recording becomes a plain MP4; until then (and when
+    // that fails) the fragmented file stays, which plays as well.
+    std::string error;
+    if (finished && !RewriteAsPlainMp4(s->fileName, &error)) {
+        std::printf("%s:%d %s: stays fragmented: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
+                    s->fileName.c_str(), error.c_str());
+    }
     {
         std::lock_guard guard(s->lock);
         s->done = true;
@@ -118,6 +132,17 @@ CVideoRecorder::CVideoRecorder() = default;
 
 CVideoRecorder::~CVideoRecorder() {
     Stop();
+    // The program is closing: give the last file the time to become a plain MP4.
+    std::shared_ptr<RecorderSession> last;
+    {
+        std::lock_guard guard(nameLock_);
+        last = writing_.lock();
+    }
+    if (last) {
+        std::unique_lock guard(last->lock);
+        last->changed.wait_for(guard, std::chrono::milliseconds(kCloseWaitMs),
+                               [&] { return last->done; });
+    }
 }
 
 bool CVideoRecorder::SetFileName(const std::string& path) {
@@ -217,19 +242,24 @@ void CVideoRecorder::Stop() {
     }
     const std::shared_ptr<RecorderSession> s = std::move(session_);
     s->hasData = false;
+    bool written = false;
     bool done = false;
     {
         std::unique_lock guard(s->lock);
         s->running = false;
         s->changed.notify_all();
-        done = s->changed.wait_for(guard, std::chrono::milliseconds(kStopWaitMs),
-                                   [&] { return s->done; });
+        written = s->changed.wait_for(guard, std::chrono::milliseconds(kStopWaitMs),
+                                      [&] { return s->written; });
+        done = s->done;
     }
     if (done) {
         encoder_.join();
     } else {
-        // The thread keeps its own reference to the session and ends on its own.
-        std::printf("%s:%d encoder still finishing\n", "CVideoRecorder::Stop", __LINE__);
+        // The thread keeps its own reference to the session and ends on its
+        // own; the caller (the video thread) does not wait for the rewrite.
+        if (!written) {
+            std::printf("%s:%d encoder still finishing\n", "CVideoRecorder::Stop", __LINE__);
+        }
         encoder_.detach();
     }
 }

@@ -19,6 +19,8 @@ class CVideoRecorder {
   public:
     // How long Stop waits for the file to be finished.
     static constexpr int kStopWaitMs = 2000;
+    // How long the destructor waits for the last file to become a plain MP4.
+    static constexpr int kCloseWaitMs = 60000;
 
     struct Size {
         int width = 0;
@@ -30,7 +32,9 @@ class CVideoRecorder {
     static Size RecordingSizeFor(int width, int height);
 
     CVideoRecorder();
-    ~CVideoRecorder();  // finishes a running recording, as Stop
+    // Finishes a running recording, as Stop, and waits (at most kCloseWaitMs)
+    // for the last file's rewrite.
+    ~CVideoRecorder();
     CVideoRecorder(const CVideoRecorder&) = delete;
     CVideoRecorder& operator=(const CVideoRecorder&) = delete;
 
@@ -47,7 +51,9 @@ class CVideoRecorder {
     // nothing is left on disk then and FailureReason says why.
     bool Start(int width, int height);
     // Ends a running recording: the pictures handed over are encoded, the
-    // encoder is drained and the file finished. Waits at most kStopWaitMs.
+    // encoder is drained and the file finished; then the encoder thread
+    // rewrites it as a plain MP4 (PlainMp4.h) on its own, while RunningFile
+    // still names it. Waits at most kStopWaitMs, and not for the rewrite.
     void Stop();
     // True from a successful Start until Stop, even after the encoder gave up.
     bool IsRunning() const { return session_ != nullptr; }

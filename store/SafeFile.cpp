@@ -43,22 +43,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Creates a new file "<stem>.<pid>-<n>" for writing (a name left over from an
-// earlier crash is skipped). Its mode is 0666 less the user's umask, as for any
-// file the program makes, so pictures are no more readable by others than the
-// user allows.
-int CreateTemporary(const std::string& stem, std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = stem + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
 // The file a replacing write goes to: `path` itself, or the file a symbolic
 // link there names, so that the link stays. `mode` gets the permissions of the
 // file being replaced, or 0 when there is none yet. Empty, with errno set, when
@@ -106,6 +90,18 @@ void SyncFolder(const std::string& folder) {
         fsync(fd);
         close(fd);
     }
+}
+
+int CreateTemporary(const std::string& stem, std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = stem + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting) {

@@ -18,6 +18,13 @@
 // permission (EACCES): a read-only file stays as it is.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting);
 
+// Creates a new file "<stem>.<pid>-<n>" for writing and returns its descriptor
+// (-1 with errno set on failure); `path` receives its name. A name left over
+// from an earlier crash is skipped. Its mode is 0666 less the user's umask, as
+// for any file the program makes, so media are no more readable by others
+// than the user allows.
+int CreateTemporary(const std::string& stem, std::string& path);
+
 // The folder part of `path`: "." for a bare name, "/" for a file in the root.
 std::string ParentFolder(const std::string& path);
 

@@ -44,6 +44,9 @@ void LoadSettings(SysConfig& config) {
     }
 
     config.wifiCamera = ReadWifiCameraAddress(ini);
+    const KeyNames defaults;
+    config.keys.picture = ini.GetString("Keys", "Picture").value_or(defaults.picture);
+    config.keys.record = ini.GetString("Keys", "Record").value_or(defaults.record);
 
     EnsurePatientFolder(PatientFolder(config.patientName));
 }

@@ -27,11 +27,21 @@ struct UVCConfig {
     int changed = 0;  // set when a device was chosen in this run; not stored
 };
 
+// Keys that also take a picture or start and stop a recording on the live
+// page, beside Space and R: key names as Qt writes them ("F13", "P"), several
+// separated by commas. USB foot pedals present themselves as keyboards sending
+// such keys. Read from [Keys], never written.
+struct KeyNames {
+    std::string picture = "F13";
+    std::string record = "F14";
+};
+
 struct SysConfig {
     std::string patientName;
     Profile profile;
     UVCConfig uvcConfig;
     WifiCameraAddress wifiCamera;  // read from the file, never written
+    KeyNames keys;
 };
 
 enum SaveFlags : int {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include "app/SorvendiDlg.h"
@@ -55,9 +57,51 @@ TEST_F(MainWindowLive, SigusrWithoutVirtualCamerasEndsNothing) {
     Start("[Profile]\nLanguage=0\n");
     std::raise(SIGUSR1);
     std::raise(SIGUSR2);
+    std::raise(SIGRTMIN);
     RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(window_.HomeShown());
     EXPECT_EQ(window_.CurrentPage(), PageHome);
+}
+
+// The live page's keys: Space and R as in desktop camera programs, the keys
+// [Keys] names (a foot pedal's F13 and F14, given here among names that are
+// no key and a key already bound), and nothing for a key bound to nothing.
+TEST_F(MainWindowLive, KeysTakePicturesAndStartAndStopRecordings) {
+    Start(
+        "[VirtualCamera]\nEnabled=1\nCount=1\nName1=ORVEX Otoscope\nVidPid1=3822058F\n"
+        "Formats1=MJPG 640x480@30\n[Profile]\nVideoMode=1\n"
+        "[Keys]\nPicture=F13, NoSuchKey,, R\nRecord=Pedal 2,F14\n");
+    ASSERT_TRUE(ShowPage(PagePreview));
+    CVideoWnd* video = window_.VideoWnd();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    ASSERT_TRUE(RunUntil([&] { return !video->Display().Picture().isNull(); }));
+    const std::filesystem::path folder = program_ / "patientdata" / "default";
+    const auto pictures = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            count += entry.path().extension() == ".jpg" ? 1 : 0;
+        }
+        return count;
+    };
+
+    const struct {
+        Qt::Key key;
+        int pictures;  // in the patient's folder afterwards
+        int recording;
+    } steps[] = {
+        {Qt::Key_Space, 1, 0}, {Qt::Key_F13, 2, 0}, {Qt::Key_R, 2, 1},   {Qt::Key_R, 2, 0},
+        {Qt::Key_F14, 2, 1},   {Qt::Key_F14, 2, 0}, {Qt::Key_F15, 2, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(video, step.key);
+        EXPECT_TRUE(RunUntil([&] {
+            return pictures() == step.pictures &&
+                   video->Values().recording.load() == step.recording;
+        })) << pictures()
+            << " pictures, recording " << video->Values().recording.load();
+    }
 }
 
 }  // namespace

@@ -55,6 +55,83 @@ TEST(V4l2Identity, VidPidFromSysfsTrees) {
     EXPECT_EQ(ReadUsbVidPid(sys.string(), "video9"), "");  // no such node
 }
 
+// The identity that finds a camera again after a replug: serial number when the
+// camera has one, the port chain otherwise, the bus device when not on USB.
+TEST(V4l2Identity, SerialAndPortFromSysfsTrees) {
+    TempDir tmp;
+    const fs::path sys = tmp.path() / "sys";
+    const fs::path hub = "devices/pci0000:00/0000:00:14.0/usb1";
+    // The same model on two ports, one with a serial number.
+    WriteFile(sys / hub / "1-2" / "idVendor", "058f\n");
+    WriteFile(sys / hub / "1-2" / "idProduct", "3822\n");
+    WriteFile(sys / hub / "1-2" / "serial", "SN 0042\n");
+    AddNode(sys, "video0", hub / "1-2" / "1-2:1.0");
+    WriteFile(sys / hub / "1-2" / "1-2.4" / "idVendor", "058f\n");
+    WriteFile(sys / hub / "1-2" / "1-2.4" / "idProduct", "3822\n");
+    AddNode(sys, "video4", hub / "1-2" / "1-2.4" / "1-2.4:1.0");
+    AddNode(sys, "video6", "devices/platform/vivid.0");
+
+    const struct {
+        const char* node;
+        const char* vidPid;
+        const char* serial;
+        const char* port;
+    } cases[] = {
+        {"video0", "3822058F", "SN 0042", "1-2"},
+        {"video4", "3822058F", "", "1-2.4"},
+        {"video6", "", "", "vivid.0"},
+        {"video9", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        const NodeIdentity identity = ReadNodeIdentity(sys.string(), c.node);
+        EXPECT_EQ(identity.vidPid, c.vidPid);
+        EXPECT_EQ(identity.serial, c.serial);
+        EXPECT_EQ(identity.port, c.port);
+    }
+}
+
+TEST(V4l2Identity, SameCameraAfterReplug) {
+    const DeviceInfo withSerial{"Otoscope", "3822058F", "/dev/video0", "SN1", "1-2"};
+    const DeviceInfo noSerial{"Otoscope", "3822058F", "/dev/video0", "", "1-2"};
+    const DeviceInfo platform{"vivid", "", "/dev/video0", "", "vivid.0"};
+    const struct {
+        const char* what;
+        DeviceInfo known, found;
+        bool same;
+    } cases[] = {
+        {"serial on another port and node",
+         withSerial,
+         {"Otoscope", "3822058F", "/dev/video3", "SN1", "1-3"},
+         true},
+        {"another serial on the same port",
+         withSerial,
+         {"Otoscope", "3822058F", "/dev/video0", "SN2", "1-2"},
+         false},
+        {"no serial, same port, new node",
+         noSerial,
+         {"Otoscope", "3822058F", "/dev/video2", "", "1-2"},
+         true},
+        {"no serial, another port",
+         noSerial,
+         {"Otoscope", "3822058F", "/dev/video0", "", "1-3"},
+         false},
+        {"another model on the same port",
+         noSerial,
+         {"Otoscope", "12345678", "/dev/video0", "", "1-2"},
+         false},
+        {"not on USB, reloaded", platform, {"vivid", "", "/dev/video4", "", "vivid.0"}, true},
+        {"not on USB, another driver",
+         platform,
+         {"other", "", "/dev/video0", "", "vivid.0"},
+         false},
+        {"nothing known", DeviceInfo{}, DeviceInfo{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameCamera(c.known, c.found), c.same) << c.what;
+    }
+}
+
 TEST(V4l2Identity, NodesInNumberOrder) {
     TempDir tmp;
     for (const char* name : {"video10", "video2", "video0", "vbi0", "video", "videoX1", "video1a",

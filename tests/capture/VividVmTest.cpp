@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-TEST(VividVm, EnumeratesStreamsAndSurvivesUnplug) {
+TEST(VividVm, EnumeratesStreamsSurvivesUnplugAndFindsTheReloadedCamera) {
     const std::string command = std::string("'") + ORVEX_SOURCE_DIR +
                                 "/tests/capture/vm/run-vivid-vm.sh' '" + VIVID_GUEST + "' '" +
                                 VIVID_CACHE + "' 2>&1";

@@ -21,6 +21,7 @@
 #include "tests/common/RunUntil.h"
 #include "tests/common/SmallTmpfs.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/ToolRunner.h"
 #include "tests/common/UnprivilegedFileAccess.h"
 #include "ui/MyListCtrl.h"
 
@@ -50,7 +51,12 @@ class VideoWndTest : public ::testing::Test {
     // A window whose USB cameras are `cameras` and whose WiFi camera is the
     // test's pattern source.
     void MakeWindow(std::vector<VirtualCameraSpec> cameras) {
+        const std::size_t count = cameras.size();
         auto backend = std::make_unique<VirtualBackend>(std::move(cameras));
+        usbCameras_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            usbCameras_.push_back(backend->State(i));
+        }
         usbCamera_ = backend->State(0);
         window_ = std::make_unique<CVideoWnd>(std::move(backend));
         window_->resize(640, 480);
@@ -83,6 +89,7 @@ class VideoWndTest : public ::testing::Test {
     bool cameraPresent_ = true;
     TestPatternSource::Shared shared_;
     std::shared_ptr<VirtualCameraState> usbCamera_;  // the first USB camera, if any
+    std::vector<std::shared_ptr<VirtualCameraState>> usbCameras_;
     std::vector<UVCChoice> choices_;
     std::unique_ptr<CVideoWnd> window_;
 };
@@ -388,22 +395,134 @@ TEST_F(VideoWndTest, DecliningAnotherCameraLeavesTheWindowClosedAndBlack) {
     EXPECT_EQ(window_->grab().toImage().pixelColor(320, 240), QColor(Qt::black));
 }
 
-// A camera pulled out while it streams: the last picture stays, nothing is
-// lost or stuck, the live view closes, and the next opening finds no camera.
-TEST_F(VideoWndTest, CameraUnpluggedMidStream) {
+// The moment the USB camera delivered its latest picture changes.
+bool PicturesFlow(const VirtualCameraState& camera) {
+    const int before = camera.framesDelivered;
+    return RunUntil([&] { return camera.framesDelivered > before + 3; });
+}
+
+// A camera pulled out while it streams: within 2.5 s "No signal" shows over
+// the last picture, which stays; the same camera plugged in again brings the
+// live picture back in the same session, without a question.
+TEST_F(VideoWndTest, UnpluggedCameraComesBackByItself) {
     MakeWindow({MakerCamera()});
     ASSERT_TRUE(OpenUsb(1));
     ASSERT_TRUE(WaitForPicture(640, 480));
+    const auto pulled = std::chrono::steady_clock::now();
     usbCamera_->unplugged = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - pulled, std::chrono::milliseconds(2500));
     EXPECT_TRUE(window_->ThreadRunning());
     EXPECT_FALSE(window_->Display().Picture().isNull());
-    window_->CloseVideo();
-    EXPECT_FALSE(window_->ThreadRunning());
+
+    DialogAnswerer answerer(false, -1);
+    usbCamera_->unplugged = false;
+    ASSERT_TRUE(RunUntil([&] { return !window_->NoSignal(); }));
+    EXPECT_TRUE(PicturesFlow(*usbCamera_));
+    EXPECT_EQ(answerer.questions + answerer.lists, 0);
+    EXPECT_EQ(window_->Display().Picture().size(), QSize(640, 480));
+}
+
+// Another camera of the same model (another serial number) plugged in while
+// ours is away is not taken; ours is, when it comes back.
+TEST_F(VideoWndTest, AnotherCameraIsNotTakenForTheLostOne) {
+    VirtualCameraSpec ours = MakerCamera();
+    ours.serial = "A-0001";
+    VirtualCameraSpec other = MakerCamera();
+    other.serial = "B-0002";
+    MakeWindow({ours, other});
+    const std::shared_ptr<VirtualCameraState> second = usbCameras_.at(1);
+    second->unplugged = true;
+    ASSERT_TRUE(OpenUsb(1));
+    ASSERT_TRUE(WaitForPicture(640, 480));
+
+    usbCamera_->unplugged = true;
+    second->unplugged = false;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // two looks for the camera
+    EXPECT_TRUE(window_->NoSignal());
+    EXPECT_EQ(second->opened, 0);
+
+    usbCamera_->unplugged = false;
+    ASSERT_TRUE(RunUntil([&] { return !window_->NoSignal(); }));
+    EXPECT_TRUE(PicturesFlow(*usbCamera_));
+    EXPECT_EQ(second->opened, 0);
+}
+
+// A camera that goes on streaming without pictures is noticed within 2.5 s
+// and opened again; its pictures then show again.
+TEST_F(VideoWndTest, StalledCameraIsNoticedAndReopened) {
+    MakeWindow({MakerCamera()});
+    ASSERT_TRUE(OpenUsb(1));
+    ASSERT_TRUE(WaitForPicture(640, 480));
+    const int opened = usbCamera_->opened;
+    const auto stalled = std::chrono::steady_clock::now();
+    usbCamera_->stalled = true;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - stalled, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(RunUntil([&] { return usbCamera_->opened > opened; }));
+    usbCamera_->stalled = false;
+    ASSERT_TRUE(RunUntil([&] { return !window_->NoSignal(); }));
+    EXPECT_TRUE(PicturesFlow(*usbCamera_));
+}
+
+// A recording across an unplug and replug goes on in the same file with its
+// mark shown throughout; the file plays through the gap and lasts as long as
+// the recording ran.
+TEST_F(VideoWndTest, RecordingGoesOnAcrossAnUnplug) {
+    MakeWindow({MakerCamera()});
+    ASSERT_TRUE(OpenUsb(1));
+    ASSERT_TRUE(WaitForPicture(640, 480));
+    const fs::path file = Folder() / "across.mp4";
+    window_->ToggleRecording(file.string());
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile() == file.string(); }));
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    usbCamera_->unplugged = true;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(window_->Values().recording, 1);
+    EXPECT_EQ(window_->RecordingFile(), file.string());
+    usbCamera_->unplugged = false;
+    ASSERT_TRUE(RunUntil([&] { return !window_->NoSignal(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    window_->ToggleRecording({});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+
+    EXPECT_EQ(FilesIn(Folder()), std::vector<fs::path>{file});
+    const ToolResult probe =
+        RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type:format=duration",
+                 "-of", "default=noprint_wrappers=1", file.string()});
+    ASSERT_EQ(probe.exitCode, 0);
+    EXPECT_EQ(probe.output.find("codec_type=video"), probe.output.rfind("codec_type="))
+        << "one video stream only: " << probe.output;
+    const auto at = probe.output.find("duration=");
+    ASSERT_NE(at, std::string::npos) << probe.output;
+    EXPECT_NEAR(std::stod(probe.output.substr(at + 9)), seconds, 0.3);
+    EXPECT_EQ(RunTool({"ffmpeg", "-v", "error", "-xerror", "-i", file.string(), "-f", "null", "-"})
+                  .exitCode,
+              0);
+}
+
+// The live page opened without a camera runs the choice again by itself when
+// one is plugged in: a maker's camera opens at once, with no further question.
+TEST_F(VideoWndTest, CameraPluggedInLaterOpensByItself) {
+    MakeWindow({MakerCamera()});
+    usbCamera_->unplugged = true;
     DialogAnswerer answerer(false, -1);
     EXPECT_FALSE(OpenUsb(1));
     EXPECT_EQ(answerer.questions, 1);
-    EXPECT_TRUE(FilesIn(Folder()).empty());
+    RunFor(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(window_->IsOpen());
+    EXPECT_EQ(answerer.questions, 1) << "asked again with no camera plugged in";
+
+    usbCamera_->unplugged = false;
+    EXPECT_TRUE(RunUntil([&] { return window_->IsOpen(); }));
+    EXPECT_TRUE(WaitForPicture(640, 480));
+    EXPECT_EQ(answerer.questions, 1);
+    EXPECT_EQ(choices_.size(), 1u);
 }
 
 // Every way a save can fail, met while the live view runs: the camera's

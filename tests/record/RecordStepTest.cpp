@@ -15,6 +15,7 @@
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "tests/common/UnprivilegedFileAccess.h"
+#include "tests/common/WaitFor.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ class LiveRecording : public testing::Test {
         return std::chrono::duration<double>(Clock::now() - startedAt_).count();
     }
 
+    // The folder's files once the recorder has finished with them (a stopped
+    // recording is still rewritten into a plain MP4 beside itself for a moment).
     std::vector<std::string> Files() const {
+        EXPECT_TRUE(WaitFor([&] { return recorder_.RunningFile().empty(); }, 10s));
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
             names.push_back(entry.path().filename().string());

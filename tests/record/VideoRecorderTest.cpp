@@ -179,7 +179,8 @@ TEST_F(VideoRecorderTest, RunningFileIsKnownWhileTheFileIsWritten) {
     }
     EXPECT_EQ(recorder.RunningFile(), path);
     recorder.Stop();
-    EXPECT_EQ(recorder.RunningFile(), "");
+    // Named until it has become a plain MP4 on the encoder thread.
+    EXPECT_TRUE(WaitFor([&] { return recorder.RunningFile().empty(); }, 5s));
     EXPECT_FALSE(recorder.Start(320, 240)) << "the file exists now";
     EXPECT_EQ(recorder.RunningFile(), "");
     done = true;

@@ -1,6 +1,7 @@
 // Runs inside the test VM as its only program, against the kernel's vivid
 // driver: lists the node, its formats and sizes, streams YUY2 640 x 480 into
-// the mailbox, checks the pictures, then pulls the device out mid-stream.
+// the mailbox, checks the pictures, pulls the device out mid-stream, then
+// reloads the driver under another node number and finds the camera again.
 // Prints "VIVID-GUEST: PASS" or "VIVID-GUEST: FAIL <why>" on the console.
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -86,6 +88,7 @@ int main() {
         return Fail("no capture node found");
     }
     const DeviceSlot& dev = *capture.Slot(0);
+    const DeviceInfo known = dev.info;
     std::printf("device 0: '%s' vidpid '%s' at %s\n", dev.info.name.c_str(),
                 dev.info.vidPid.c_str(), dev.info.path.c_str());
     if (dev.info.name.find("vivid") == std::string::npos || !dev.info.vidPid.empty()) {
@@ -141,6 +144,35 @@ int main() {
     }
     capture.ReleaseSlot(0);
     std::printf("stream ended by itself after the disconnect; released\n");
+
+    // The driver unloaded and loaded again with its node under another
+    // number: the camera is found again by its identity, not its node.
+    if (std::system("rmmod vivid && insmod /modules/vivid.ko n_devs=1 node_types=0x1 "
+                    "vid_cap_nr=3") != 0) {
+        return Fail("vivid could not be reloaded");
+    }
+    int again = -1;
+    const int listed = capture.EnumerateDevices();
+    for (int i = 0; i < listed; ++i) {
+        if (SameCamera(known, capture.Slot(i)->info)) {
+            again = i;
+        }
+    }
+    if (again < 0 || capture.Slot(again)->info.path == known.path) {
+        return Fail("the reloaded camera was not found again under a new node");
+    }
+    std::printf("found again at %s (port %s)\n", capture.Slot(again)->info.path.c_str(),
+                capture.Slot(again)->info.port.c_str());
+    capture.SetSlotFormat(again, {kFormatYuy2, 640, 480, 25});
+    if (!capture.BindDevice(again) || capture.BuildGraph(again) != CUVCCapture::BuildOk ||
+        !capture.AllocateFrameBuffers(again)) {
+        return Fail("the camera found again does not open");
+    }
+    capture.StartGrabbing(again);
+    if (std::string why = CheckPictures(*capture.Mailbox(again), 640, 480); !why.empty()) {
+        return Fail("after the reload: " + why);
+    }
+    capture.ReleaseSlot(again);
     std::printf("VIVID-GUEST: PASS\n");
     return 0;
 }

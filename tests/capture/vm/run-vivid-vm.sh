@@ -88,7 +88,7 @@ status=0
 timeout 90 qemu-system-x86_64 -cpu qemu64 -m 512 -display none -serial stdio -monitor none \
     -no-reboot -nic none -kernel "$vmlinuz" -initrd "$work/initramfs.gz" \
     -append "console=ttyS0 panic=-1 quiet loglevel=3" </dev/null >"$log" 2>&1 || status=$?
-grep -a -v '^\s*$' "$log" | grep -a -E 'VIVID-GUEST|GUEST-EXIT|devices:|device 0|format |pictures|stream ended' || true
+grep -a -v '^\s*$' "$log" | grep -a -E 'VIVID-GUEST|GUEST-EXIT|devices:|device 0|format |pictures|stream ended|found again' || true
 if grep -aq 'VIVID-GUEST: PASS' "$log"; then
     exit 0
 fi
