@@ -382,12 +382,13 @@ void CVideoWnd::Video_Thread() {
         }
         // A recording that cannot start or go on clears the flag; its mark goes
         // and the reason shows.
-        const std::string recorded = mediaSink_ ? recorder_.RunningFile() : std::string();
         const std::string failure = RecordStep(recorder_, values_.recording, picture,
                                                pipeline_.Width(), pipeline_.Height());
-        // A recording whose file is finished (not one whose encoder still writes).
-        if (!recorded.empty() && recorder_.RunningFile().empty()) {
-            mediaSink_(recorded);
+        // Recordings whose files are finished, also those rewritten after their stop.
+        for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+            if (mediaSink_) {
+                mediaSink_(recorded);
+            }
         }
         if (!failure.empty()) {
             ShowNotice(kNoticeRecording, 1, 1);

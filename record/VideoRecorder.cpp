@@ -2,6 +2,7 @@
 
 #include <libyuv/convert_from_argb.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "record/FirstFrameReader.h"
 #include "record/Mp4Writer.h"
@@ -29,8 +31,16 @@ constexpr int kMaxSide = 8192;
 
 // What the encoder thread shares with the recorder. The thread holds its own
 // reference, so a thread that outlives Stop's bounded wait still has it.
+// Files whose encoder has ended, kept until the owner takes them; an encoder
+// thread that outlives its recorder still has somewhere to put its file.
+struct FinishedFiles {
+    std::mutex lock;
+    std::vector<std::string> files;
+};
+
 struct RecorderSession {
     std::string fileName;
+    std::shared_ptr<FinishedFiles> finished;
     CVideoRecorder::Size size;
     RecordSlots slots;
     std::unique_ptr<Mp4Writer> writer;
@@ -117,6 +127,10 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
         s->done = true;
     }
     s->changed.notify_all();
+    if (access(s->fileName.c_str(), F_OK) == 0) {
+        std::lock_guard guard(s->finished->lock);
+        s->finished->files.push_back(s->fileName);
+    }
 }
 
 }  // namespace
@@ -128,7 +142,7 @@ CVideoRecorder::Size CVideoRecorder::RecordingSizeFor(int width, int height) {
     return {width, height};
 }
 
-CVideoRecorder::CVideoRecorder() = default;
+CVideoRecorder::CVideoRecorder() : finished_(std::make_shared<FinishedFiles>()) {}
 
 CVideoRecorder::~CVideoRecorder() {
     Stop();
@@ -186,6 +200,11 @@ std::string CVideoRecorder::RunningFile() const {
     return s->done ? std::string() : s->fileName;
 }
 
+std::vector<std::string> CVideoRecorder::TakeFinishedFiles() {
+    std::lock_guard guard(finished_->lock);
+    return std::exchange(finished_->files, {});
+}
+
 bool CVideoRecorder::Start(int width, int height) {
     if (session_) {
         return false;
@@ -208,6 +227,7 @@ bool CVideoRecorder::Start(int width, int height) {
     }
     auto s = std::make_shared<RecorderSession>();
     s->fileName = fileName;
+    s->finished = finished_;
     s->size = {width, height};
     {
         // Named before the file is made.

@@ -12,8 +12,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct RecorderSession;
+struct FinishedFiles;
 
 class CVideoRecorder {
   public:
@@ -70,6 +72,10 @@ class CVideoRecorder {
     // finished, also while Stop waits and after a Stop whose wait ran out, until
     // the encoder has really ended. Empty otherwise. Any thread may call it.
     std::string RunningFile() const;
+    // The recordings whose files were finished since the last call (plain MP4
+    // written, or left fragmented when that failed), oldest first; files the
+    // recorder removed (no picture in them) are not named. Any thread may call it.
+    std::vector<std::string> TakeFinishedFiles();
 
     // Hands one displayed picture (32-bit B, G, R, A; rows top-down, stride
     // 4 x width) to the encoder. A picture whose recording size is not the
@@ -87,4 +93,5 @@ class CVideoRecorder {
     std::weak_ptr<RecorderSession> writing_;    // the last session started
     std::shared_ptr<RecorderSession> session_;  // shared with the encoder thread
     std::thread encoder_;
+    std::shared_ptr<FinishedFiles> finished_;  // shared with every encoder thread
 };

@@ -179,13 +179,23 @@ TEST_F(VideoRecorderTest, RunningFileIsKnownWhileTheFileIsWritten) {
     }
     EXPECT_EQ(recorder.RunningFile(), path);
     recorder.Stop();
-    // Named until it has become a plain MP4 on the encoder thread.
+    // Named until it has become a plain MP4 on the encoder thread; then it is
+    // handed out once as finished.
     EXPECT_TRUE(WaitFor([&] { return recorder.RunningFile().empty(); }, 5s));
+    EXPECT_EQ(recorder.TakeFinishedFiles(), std::vector<std::string>{path});
+    EXPECT_TRUE(recorder.TakeFinishedFiles().empty());
     EXPECT_FALSE(recorder.Start(320, 240)) << "the file exists now";
     EXPECT_EQ(recorder.RunningFile(), "");
     done = true;
     asker.join();
     EXPECT_EQ(foreign, 0);
+
+    // A recording that got no picture leaves no file and is not named.
+    ASSERT_TRUE(recorder.SetFileName(File("VX20240101120100.mp4")));
+    ASSERT_TRUE(recorder.Start(320, 240));
+    recorder.Stop();
+    EXPECT_TRUE(WaitFor([&] { return recorder.RunningFile().empty(); }, 5s));
+    EXPECT_TRUE(recorder.TakeFinishedFiles().empty());
 }
 
 // A recording never replaces a file, never goes to a cut name, and a refused
