@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "frames/FrameMailbox.h"
-#include "review/DecodeLibrary.h"
+#include "record/DecodeLibrary.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "review/DecodeLibrary.h"
+#include "record/DecodeLibrary.h"
 #include "review/PlaybackModel.h"
 #include "review/VideoPlayback.h"
 

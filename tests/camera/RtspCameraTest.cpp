@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frames/FrameMailbox.h"
-#include "review/DecodeLibrary.h"
+#include "record/DecodeLibrary.h"
 #include "tests/common/NetworkCamera.h"
 #include "tests/common/WaitFor.h"
 

@@ -44,7 +44,7 @@ TEST(PacsSettingsTest, AeTitleAndHostRules) {
     EXPECT_TRUE(IsValidAeTitle("SIXTEEN_LETTERS_"));
     EXPECT_FALSE(IsValidAeTitle(std::string("A\x01")));
     EXPECT_TRUE(IsValidHostName("pacs-1.clinic.local"));
-    EXPECT_TRUE(IsValidHostName("10.0.0.5"));
+    EXPECT_TRUE(IsValidHostName("127.0.0.5"));
     EXPECT_FALSE(IsValidHostName("pacs..local"));
     EXPECT_FALSE(IsValidHostName(std::string(254, 'a')));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "review/DecodeLibrary.h"
+#include "record/DecodeLibrary.h"
 #include "tests/common/Pictures.h"
 #include "tests/common/TestRecording.h"
 #include "tests/review/MediaFolder.h"

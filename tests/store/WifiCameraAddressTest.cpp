@@ -65,7 +65,7 @@ TEST(WifiCameraAddress, StreamKind) {
         {"Stream=rtsp\n", Stream::Rtsp, kDefaultRtspPort},
         {"stream=RTSP\nPort=8554\n", Stream::Rtsp, 8554},
         {"Port=8554\nStream=rtsp\n", Stream::Rtsp, 8554},
-        {"Stream=rtsp://10.0.0.1/x\n", Stream::Http, kDefaultWifiCameraPort},
+        {"Stream=rtsp://127.0.0.1/x\n", Stream::Http, kDefaultWifiCameraPort},
         {"Stream=file\n", Stream::Http, kDefaultWifiCameraPort},
     };
     for (const auto& c : cases) {

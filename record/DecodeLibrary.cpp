@@ -1,4 +1,4 @@
-#include "review/DecodeLibrary.h"
+#include "record/DecodeLibrary.h"
 
 #include <dlfcn.h>
 
