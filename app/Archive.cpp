@@ -4,17 +4,9 @@
 #include <ctime>
 #include <utility>
 
+#include "dicom/DicomObject.h"
 #include "dicom/PacsSender.h"
 #include "dicom/SendQueue.h"
-
-std::string TodayDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
-}
 
 Archive::Archive(std::function<void()> changed) : settings_(LoadPacsSettings()) {
     if (!settings_.enabled) {
@@ -49,7 +41,8 @@ void Archive::StartWorklistQuery(std::function<void()> done) {
     }
     worklist_ = std::thread([this, done = std::move(done)] {
         WorklistAnswer answer;
-        answer.ok = QueryWorklist(settings_, TodayDate(), &answer.entries, &answer.error);
+        answer.ok =
+            QueryWorklist(settings_, DicomDate(std::time(nullptr)), &answer.entries, &answer.error);
         {
             const std::lock_guard lock(answerLock_);
             answer_ = std::move(answer);

@@ -17,9 +17,6 @@
 class PacsSender;
 class SendQueue;
 
-// The local date as the worklist and the studies name it: "YYYYMMDD".
-std::string TodayDate();
-
 class Archive {
   public:
     // `changed` is called from the send worker whenever a file's state changed.

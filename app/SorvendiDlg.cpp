@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <ctime>
 
 #include "app/InfoShow.h"
 #include "app/WorklistDlg.h"
@@ -14,6 +15,7 @@
 #include "camera/RtspCamera.h"
 #include "camera/WifiCamera.h"
 #include "capture/CaptureBackendFactory.h"
+#include "dicom/DicomObject.h"
 #include "live/VideoWnd.h"
 #include "patients/BrowsePickers.h"
 #include "patients/MnUsrDlg.h"
@@ -352,7 +354,8 @@ void CSorvendiDlg::ChooseFromWorklist() {
         return;
     }
     std::string error;
-    const std::string folder = PatientFolderForEntry(*dialog.Chosen(), TodayDate(), &error);
+    const std::string folder =
+        PatientFolderForEntry(*dialog.Chosen(), DicomDate(std::time(nullptr)), &error);
     if (folder.empty() || !SetCurrentPatient(folder)) {
         QMessageBox::warning(this, QStringLiteral("Warning"),
                              QStringLiteral("The patient cannot be made current: %1")

@@ -22,6 +22,14 @@
 
 namespace {
 
+std::string FormatLocal(std::time_t time, const char* format) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), format, &local);
+    return text.data();
+}
+
 // The frame header of a baseline JPEG.
 struct JpegFrame {
     int width = 0;
@@ -105,14 +113,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, st
     return true;
 }
 
-std::string FormatLocal(std::time_t time, const char* format) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), format, &local);
-    return text.data();
-}
-
 void Put(DcmDataset& data, const DcmTagKey& tag, const std::string& value) {
     data.putAndInsertString(tag, value.c_str());
 }
@@ -120,8 +120,8 @@ void Put(DcmDataset& data, const DcmTagKey& tag, const std::string& value) {
 // Patient, study, series, equipment and SOP common attributes both kinds share.
 void PutCommon(DcmDataset& data, const DicomSubject& subject, const char* sopClass,
                std::time_t taken) {
-    const std::string date = FormatLocal(taken, "%Y%m%d");
-    const std::string time = FormatLocal(taken, "%H%M%S");
+    const std::string date = DicomDate(taken);
+    const std::string time = DicomTime(taken);
     Put(data, DCM_SpecificCharacterSet, "ISO_IR 192");
     Put(data, DCM_ImageType, "ORIGINAL\\PRIMARY");
     Put(data, DCM_SOPClassUID, sopClass);
@@ -241,6 +241,14 @@ std::unique_ptr<DcmFileFormat> MakeRecording(const std::string& path, const Dico
 }
 
 }  // namespace
+
+std::string DicomDate(std::time_t time) {
+    return FormatLocal(time, "%Y%m%d");
+}
+
+std::string DicomTime(std::time_t time) {
+    return FormatLocal(time, "%H%M%S");
+}
 
 std::time_t AcquisitionTime(const std::string& path) {
     const std::size_t slash = path.rfind('/');

@@ -13,6 +13,11 @@
 
 class DcmFileFormat;
 
+// A moment as DICOM writes it, in local time: the date (YYYYMMDD) and the
+// time of day (HHMMSS).
+std::string DicomDate(std::time_t time);
+std::string DicomTime(std::time_t time);
+
 inline constexpr char kVlEndoscopicImage[] = "1.2.840.10008.5.1.4.1.1.77.1.1";
 inline constexpr char kVideoEndoscopicImage[] = "1.2.840.10008.5.1.4.1.1.77.1.1.1";
 inline constexpr char kJpegBaselineSyntax[] = "1.2.840.10008.1.2.4.50";

@@ -56,14 +56,6 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string DateOf(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
-}
-
 }  // namespace
 
 const char* SendStateName(SendState state) {
@@ -193,7 +185,7 @@ bool SendQueue::Queue(const std::string& file, const std::string& patient, bool 
         return true;
     }
     if (!job || (changed && job->state == SendState::Sent)) {
-        const DayStudy study = StudyOfDay(patient, DateOf(AcquisitionTime(file)));
+        const DayStudy study = StudyOfDay(patient, DicomDate(AcquisitionTime(file)));
         if (study.studyUid.empty()) {
             *error = "the patient's study record cannot be written";
             return false;

@@ -214,17 +214,8 @@ void WriteWorklistEntry(const LocalPacs& pacs, const std::string& file, const st
     std::filesystem::remove(dump);
 }
 
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y%m%d", &local);
-    return text;
-}
-
 TEST_F(PacsTest, WorklistListsTodaysPatientsAndMakesTheirFolders) {
-    const std::string today = Today();
+    const std::string today = DicomDate(std::time(nullptr));
     WriteWorklistEntry(pacs_, "jane", "Doe^Jane", "P-17", "ES", today, "1.2.826.0.1.17");
     WriteWorklistEntry(pacs_, "hostile", "../x", "ID-X", "ES", today, "1.2.826.0.1.18");
     WriteWorklistEntry(pacs_, "ct", "Other^Modality", "P-20", "CT", today, "1.2.826.0.1.20");
@@ -267,7 +258,8 @@ TEST_F(PacsTest, WorklistQueryReportsAnArchiveThatIsDown) {
     pacs_.Stop();
     std::vector<WorklistEntry> entries;
     std::string error;
-    EXPECT_FALSE(QueryWorklist(LoopbackSettings(pacs_.DicomPort()), Today(), &entries, &error));
+    EXPECT_FALSE(QueryWorklist(LoopbackSettings(pacs_.DicomPort()), DicomDate(std::time(nullptr)),
+                               &entries, &error));
     EXPECT_NE(error.find("cannot be reached"), std::string::npos) << error;
 }
 
