@@ -40,6 +40,11 @@ LiveProfile ToLiveProfile(const Profile& p) {
     return {p.VideoMode, p.ScreenRation, p.ImageRotary, p.DualScreen, p.WIFI};
 }
 
+RememberedCamera RememberedCameraOf(const UVCConfig& uvc) {
+    return {{uvc.name, uvc.vidpid, "", uvc.serial, uvc.port},
+            {uvc.dataformat, uvc.width, uvc.height, uvc.framerate}};
+}
+
 }  // namespace
 
 CSorvendiDlg::CSorvendiDlg(QWidget* parent) : QWidget(parent) {
@@ -98,6 +103,9 @@ void CSorvendiDlg::CreateChildren() {
         uvc.width = choice.width;
         uvc.height = choice.height;
         uvc.framerate = choice.frameRate;
+        uvc.vidpid = choice.camera.vidPid;
+        uvc.serial = choice.camera.serial;
+        uvc.port = choice.camera.port;
         uvc.changed = 1;
     });
     videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
@@ -252,6 +260,7 @@ void CSorvendiDlg::EnterPage(int page) {
         case PagePreview:
             LayoutPage(PagePreview);
             videoWnd_->SetPatientName(sysConfig_.patientName);
+            videoWnd_->RememberCamera(RememberedCameraOf(sysConfig_.uvcConfig));
             videoWnd_->OpenVideo(ToLiveProfile(sysConfig_.profile));
             if (sysConfig_.uvcConfig.changed != 0) {
                 SaveSettings(sysConfig_, SaveUVCConfig);

@@ -1,7 +1,9 @@
 #include "capture/UVCDeviceChoice.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 #include "capture/UVCCapture.h"
 
@@ -28,8 +30,9 @@ void ChooseMakerCamera(CUVCCapture& capture, int index, int videoMode, UVCScanRe
 
 }  // namespace
 
-UVCScanResult ScanCameras(CUVCCapture& capture, int videoMode) {
+UVCScanResult ScanCameras(CUVCCapture& capture, int videoMode, const RememberedCamera& remembered) {
     UVCScanResult result;
+    std::optional<UVCChoice> rememberedChoice;
     capture.ReleaseAll();
     const int count = capture.EnumerateDevices();
     for (int i = 0; i < count; ++i) {
@@ -43,6 +46,14 @@ UVCScanResult ScanCameras(CUVCCapture& capture, int videoMode) {
             continue;  // a camera that cannot be opened gets no rows
         }
         capture.EnumerateFormats(i, formats);
+        const DeviceInfo& info = capture.Slot(i)->info;
+        const StreamFormat& wanted = remembered.format;
+        if (!rememberedChoice && !remembered.camera.serial.empty() && !info.serial.empty() &&
+            SameCamera(remembered.camera, info) &&
+            std::find(formats.begin(), formats.end(), wanted) != formats.end()) {
+            rememberedChoice =
+                UVCChoice{i, info.name, wanted.code, wanted.width, wanted.height, wanted.fps};
+        }
         for (const StreamFormat& f : formats) {
             result.rows.push_back({capture.Slot(i)->info.name, std::to_string(i),
                                    FormatName(f.code), std::to_string(f.width),
@@ -50,6 +61,10 @@ UVCScanResult ScanCameras(CUVCCapture& capture, int videoMode) {
         }
     }
     capture.ReleaseAll();
+    if (!result.found && rememberedChoice) {
+        result.choice = *rememberedChoice;
+        result.found = true;
+    }
     return result;
 }
 

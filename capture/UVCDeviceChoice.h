@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/CaptureBackend.h"
+
 class CUVCCapture;
 
 inline constexpr char kVidPidMakerA[] = "3822058F";  // MJPG 1280x960 or 640x480 by VideoMode
@@ -19,6 +21,14 @@ struct UVCChoice {
     int width = 0;
     int height = 0;
     int frameRate = 0;
+    DeviceInfo camera;  // the chosen camera's identity, filled in once it is open
+};
+
+// The camera chosen last time, as the settings keep it: found again by its
+// serial number on whatever port and node it now sits.
+struct RememberedCamera {
+    DeviceInfo camera;
+    StreamFormat format;
 };
 
 // One list row: the texts of the six columns.
@@ -33,8 +43,11 @@ struct UVCScanResult {
 };
 
 // Lists every camera and its formats and applies the maker's-camera rules (a
-// later match wins). Leaves every slot of the capture released.
-UVCScanResult ScanCameras(CUVCCapture& capture, int videoMode);
+// later match wins). Without a maker's camera, the remembered camera is chosen
+// when it has a serial number, the same serial is present and it still offers
+// the remembered format. Leaves every slot of the capture released.
+UVCScanResult ScanCameras(CUVCCapture& capture, int videoMode,
+                          const RememberedCamera& remembered = {});
 
 // "RGB24", "RGB32", "YUV422", "MJPG" or "Unknown", and back (0 for others).
 const char* FormatName(int code);

@@ -69,7 +69,7 @@ void CUVCSrcSelDlg::InitCfg() {
     if (!capture_) {
         return;
     }
-    UVCScanResult scan = ScanCameras(*capture_, videoMode_);
+    UVCScanResult scan = ScanCameras(*capture_, videoMode_, remembered_);
     for (const UVCListRow& r : scan.rows) {
         const int row = list_->InsertItem(list_->GetItemCount(), QString::fromStdString(r.name));
         int column = 1;

@@ -23,6 +23,10 @@ class CUVCSrcSelDlg : public QDialog {
     // the user declines another camera) or runs the dialog for the user.
     int exec() override;
 
+    // The camera chosen last time, taken at once when no maker's camera is
+    // present (see ScanCameras).
+    void Remember(const RememberedCamera& camera) { remembered_ = camera; }
+
     const UVCChoice& Choice() const { return choice_; }
     CMyListCtrl* List() const { return list_; }
 
@@ -42,6 +46,7 @@ class CUVCSrcSelDlg : public QDialog {
     CUVCCapture* capture_;
     int videoMode_;
     CMyListCtrl* list_;
+    RememberedCamera remembered_;
     UVCChoice choice_;
     int decided_ = -1;  // the result InitCfg settled, or -1 to run for the user
 };

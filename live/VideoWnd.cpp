@@ -63,6 +63,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     }
     capture_->ReleaseAll();
     CUVCSrcSelDlg dialog(capture_.get(), profile.videoMode, this);
+    dialog.Remember(rememberedCamera_);
     if (dialog.exec() != QDialog::Accepted) {
         WatchForCameras(profile);
         return false;
@@ -80,6 +81,7 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
         choice.width = opened.width;
         choice.height = opened.height;
         choice.frameRate = opened.fps;
+        choice.camera = capture_->Slot(choice.index)->info;
         usbChoiceSink_(choice);
     }
     return true;

@@ -51,6 +51,9 @@ class CVideoWnd : public QWidget {
     void SetUsbChoiceSink(std::function<void(const UVCChoice&)> sink) {
         usbChoiceSink_ = std::move(sink);
     }
+    // The camera the settings remember, offered to the selection at each
+    // opening of the USB camera.
+    void RememberCamera(const RememberedCamera& camera) { rememberedCamera_ = camera; }
     // Called with true when the panel timer runs out and false on a click: the
     // main window hides or shows its control panel strip.
     void SetPanelHost(std::function<void(bool hide)> host) { panelHost_ = std::move(host); }
@@ -143,6 +146,7 @@ class CVideoWnd : public QWidget {
 
     SourceOpener wifiOpener_;
     std::function<void(const UVCChoice&)> usbChoiceSink_;
+    RememberedCamera rememberedCamera_;
     std::function<void(bool)> panelHost_;
     std::function<void(const std::string&)> mediaSink_;
     std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots

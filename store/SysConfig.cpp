@@ -31,6 +31,9 @@ void LoadSettings(SysConfig& config) {
     uvc.width = ini.GetInt("UVCConfig", "width", 0);
     uvc.height = ini.GetInt("UVCConfig", "height", 0);
     uvc.framerate = ini.GetInt("UVCConfig", "framerate", 0);
+    uvc.vidpid = ini.GetString("UVCConfig", "vidpid").value_or("");
+    uvc.serial = ini.GetString("UVCConfig", "serial").value_or("");
+    uvc.port = ini.GetString("UVCConfig", "port").value_or("");
 
     // The name becomes a folder name: anyone can edit this file, so a name that
     // could leave the media root counts as no name.
@@ -68,6 +71,9 @@ bool SaveSettings(const SysConfig& config, int flags) {
         ini.SetInt("UVCConfig", "width", uvc.width);
         ini.SetInt("UVCConfig", "height", uvc.height);
         ini.SetInt("UVCConfig", "framerate", uvc.framerate);
+        ini.SetString("UVCConfig", "vidpid", uvc.vidpid);
+        ini.SetString("UVCConfig", "serial", uvc.serial);
+        ini.SetString("UVCConfig", "port", uvc.port);
     }
     if (flags & SavePatient) {
         ini.SetString("Patient", "name", config.patientName);

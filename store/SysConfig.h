@@ -24,6 +24,12 @@ struct UVCConfig {
     int width = 0;
     int height = 0;
     int framerate = 0;
+    // The camera's identity, so a restart finds it again by its serial number
+    // on whatever port it is plugged into: USB ids (product then vendor),
+    // serial number (may be empty) and USB port path.
+    std::string vidpid;
+    std::string serial;
+    std::string port;
     int changed = 0;  // set when a device was chosen in this run; not stored
 };
 

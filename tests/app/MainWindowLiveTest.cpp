@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,32 @@ TEST_F(MainWindowLive, MakerCameraWithoutItsFormatShowsItsOwnAndTheSettingsKeepI
     const std::string saved = program_.Read("syscfg.ini");
     EXPECT_NE(saved.find("dataformat=3\nwidth=640\nheight=480\nframerate=30\n"), std::string::npos)
         << saved;
+}
+
+// A camera chosen in an earlier run is found again by its serial number after
+// being plugged into another port: the live page opens it without the question,
+// and the settings keep where it now is.
+TEST_F(MainWindowLive, TheCameraOfTheLastRunOpensWithoutAskingOnAnotherPort) {
+    Start(
+        "[UVCConfig]\nname=Scope\ndataformat=5\nwidth=1280\nheight=720\nframerate=30\n"
+        "vidpid=1234ABCD\nserial=SN-7\nport=virtual-0\n"
+        "[VirtualCamera]\nEnabled=1\nCount=2\nName1=Other\nFormats1=YUYV 640x480@30\n"
+        "Name2=Scope\nVidPid2=1234ABCD\nSerial2=SN-7\n"
+        "Formats2=YUYV 640x480@30,MJPG 1280x720@30\n");
+    // Were the question asked, it would block: answer it No so the test fails.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    guard.start(500);
+    ASSERT_TRUE(ShowPage(PagePreview));
+    ASSERT_TRUE(RunUntil([&] {
+        return window_.VideoWnd()->Display().Picture().size() == QSize(1280, 720);
+    })) << "the remembered camera did not open";
+    const std::string saved = program_.Read("syscfg.ini");
+    EXPECT_NE(saved.find("serial=SN-7\nport=virtual-1\n"), std::string::npos) << saved;
 }
 
 TEST_F(MainWindowLive, SigusrWithoutVirtualCamerasEndsNothing) {

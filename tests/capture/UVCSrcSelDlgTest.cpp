@@ -77,6 +77,51 @@ TEST(UVCDeviceChoice, MakerCamerasAreChosenByTheirRules) {
     }
 }
 
+// The camera chosen last time is found again by its serial number, also on
+// another port (a virtual camera's port is its place in the list), and only
+// in a format it still offers; a maker's camera still comes first.
+TEST(UVCDeviceChoice, TheRememberedCameraIsChosenByItsSerialNumber) {
+    const StreamFormat mjpg = {kFormatMjpg, 1280, 720, 30};
+    auto withSerial = [&](std::string serial) {
+        return VirtualCameraSpec{
+            "Scope", "1234ABCD", {{kFormatYuy2, 640, 480, 30}, mjpg}, std::move(serial)};
+    };
+    // Remembered on port virtual-0; the cameras below put it elsewhere.
+    const DeviceInfo known = {"Scope", "1234ABCD", "", "SN-7", "virtual-0"};
+    const DeviceInfo knownWithoutSerial = {"Scope", "1234ABCD", "", "", "virtual-0"};
+    const struct {
+        const char* what;
+        std::vector<VirtualCameraSpec> cams;
+        RememberedCamera remembered;
+        int index;  // -1: nothing chosen, the user is asked
+    } cases[] = {
+        {"same serial, another port", {Other(), withSerial("SN-7")}, {known, mjpg}, 1},
+        {"same serial, same port", {withSerial("SN-7")}, {known, mjpg}, 0},
+        {"another serial", {withSerial("SN-8")}, {known, mjpg}, -1},
+        {"camera without serial", {withSerial("")}, {known, mjpg}, -1},
+        {"nothing remembered", {withSerial("SN-7")}, {}, -1},
+        {"remembered without serial", {withSerial("")}, {knownWithoutSerial, mjpg}, -1},
+        {"format no longer offered",
+         {withSerial("SN-7")},
+         {known, {kFormatMjpg, 1920, 1080, 30}},
+         -1},
+        {"a maker's camera comes first", {withSerial("SN-7"), MakerA()}, {known, mjpg}, 1},
+    };
+    for (const auto& c : cases) {
+        auto capture = CaptureOf(c.cams);
+        const UVCScanResult r = ScanCameras(*capture, 0, c.remembered);
+        EXPECT_EQ(r.found, c.index >= 0) << c.what;
+        EXPECT_EQ(r.choice.index, c.index) << c.what;
+        if (r.found && c.cams[c.index].vidPid == "1234ABCD") {
+            EXPECT_EQ(r.choice.name, "Scope") << c.what;
+            EXPECT_EQ((StreamFormat{r.choice.format, r.choice.width, r.choice.height,
+                                    r.choice.frameRate}),
+                      mjpg)
+                << c.what;
+        }
+    }
+}
+
 TEST(UVCDeviceChoice, ListsEveryFormatOfEveryCamera) {
     auto capture = CaptureOf(
         {Other(), MakerA(), {"Odd", "", {{kFormatRgb32, 8, 8, 5}, {kFormatNone, 8, 8, 5}}}});

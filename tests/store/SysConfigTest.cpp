@@ -37,7 +37,8 @@ TEST(SysConfig, FileValuesAreReadAsTheProfileFunctionsWould) {
     TempProgramFolder folder;
     folder.Write("syscfg.ini",
                  "[uvcconfig]\nINDEX=4\nName=USB Camera\ndataformat=abc\nwidth=1280\n"
-                 "height=960px\n[PATIENT]\nname=Anna Müller\n[Profile]\nlanguage=3\n"
+                 "height=960px\nserial=SN 0042\nPort=1-2.3\n"
+                 "[PATIENT]\nname=Anna Müller\n[Profile]\nlanguage=3\n"
                  "ImageRotary=3\nDualScreen=\nScreenRation=-2\nVideoMode=1\nWIFI=7\n"
                  "[WifiCamera]\nAddress=127.0.0.1\nPort=8554\n");
     SysConfig config;
@@ -48,6 +49,9 @@ TEST(SysConfig, FileValuesAreReadAsTheProfileFunctionsWould) {
     EXPECT_EQ(config.uvcConfig.width, 1280);
     EXPECT_EQ(config.uvcConfig.height, 960);
     EXPECT_EQ(config.uvcConfig.framerate, 0);  // missing
+    EXPECT_EQ(config.uvcConfig.vidpid, "");    // missing
+    EXPECT_EQ(config.uvcConfig.serial, "SN 0042");
+    EXPECT_EQ(config.uvcConfig.port, "1-2.3");
     EXPECT_EQ(config.patientName, "Anna Müller");
     EXPECT_EQ(config.profile.Language, 3);
     EXPECT_EQ(config.profile.ImageRotary, 3);
@@ -82,12 +86,13 @@ TEST(SysConfig, SavingWritesTheChosenSectionsInOrder) {
     TempProgramFolder folder;
     SysConfig config;
     config.patientName = "Bob";
-    config.uvcConfig = {2, "Cam", 5, 1280, 960, 30, 1};
+    config.uvcConfig = {2, "Cam", 5, 1280, 960, 30, "2F3A1B2C", "SN 0042", "1-2.3", 1};
     config.profile = {1, 2, 1, 3, 4, 0};
     ASSERT_TRUE(SaveSettings(config, SaveUVCConfig | SavePatient | SaveProfile));
     EXPECT_EQ(folder.Read("syscfg.ini"),
               "[UVCConfig]\nindex=2\nname=Cam\ndataformat=5\nwidth=1280\nheight=960\n"
-              "framerate=30\n[Patient]\nname=Bob\n[Profile]\nVideoMode=1\nLanguage=2\n"
+              "framerate=30\nvidpid=2F3A1B2C\nserial=SN "
+              "0042\nport=1-2.3\n[Patient]\nname=Bob\n[Profile]\nVideoMode=1\nLanguage=2\n"
               "ScreenRation=1\nImageRotary=3\nDualScreen=4\nWIFI=0\n");
 }
 
