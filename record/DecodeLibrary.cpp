@@ -20,7 +20,9 @@ bool Usable(const std::string& path) {
 }  // namespace
 
 DecodeLibrary::DecodeLibrary(const std::string& libraryPath) {
-    void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: FFmpeg's one-time network set-up (done by the first RTSP
+    // stream) keeps its state for the life of the process.
+    void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
         std::printf("%s:%d %s\n", "DecodeLibrary::DecodeLibrary", __LINE__, dlerror());
         return;
