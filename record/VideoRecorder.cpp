@@ -2,6 +2,7 @@
 
 #include <libyuv/convert_from_argb.h>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -133,6 +134,17 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
     }
 }
 
+// The encoder thread: the recording, then the memory its session held (the
+// encoder and the hand-over slots) goes back to the system. When recordings
+// follow each other, the next encoder thread starts while this one still
+// rewrites its file, so it allocates from another malloc arena, and this one's
+// freed megabytes would otherwise stay with the process for good.
+void EncoderThread(std::shared_ptr<RecorderSession> s) {
+    EncodeLoop(s);
+    s.reset();  // the last reference unless Stop waited for the file
+    malloc_trim(0);
+}
+
 }  // namespace
 
 CVideoRecorder::Size CVideoRecorder::RecordingSizeFor(int width, int height) {
@@ -246,7 +258,7 @@ bool CVideoRecorder::Start(int width, int height) {
                     detail.c_str());
     }
     try {
-        encoder_ = std::thread(EncodeLoop, s);
+        encoder_ = std::thread(EncoderThread, s);
     } catch (const std::system_error&) {
         // The writer, never given a picture, removes its file.
         return fail("the encoder cannot be started", "no encoder thread");
