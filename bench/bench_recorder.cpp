@@ -58,16 +58,18 @@ void BM_PutFrame(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     const auto picture = CameraPicture(width, height, 1);
     const std::string path = TempFile("-put.mp4");
-    CVideoRecorder recorder;
-    const CVideoRecorder::Size size = CVideoRecorder::RecordingSizeFor(width, height);
-    if (!recorder.SetFileName(path) || !recorder.Start(size.width, size.height)) {
-        state.SkipWithError("recorder did not start");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(recorder.PutFrame(picture.data(), width, height));
-    }
-    recorder.Stop();
+    {
+        CVideoRecorder recorder;
+        const CVideoRecorder::Size size = CVideoRecorder::RecordingSizeFor(width, height);
+        if (!recorder.SetFileName(path) || !recorder.Start(size.width, size.height)) {
+            state.SkipWithError("recorder did not start");
+            return;
+        }
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(recorder.PutFrame(picture.data(), width, height));
+        }
+        recorder.Stop();
+    }  // the recorder's end waits for the file's plain-MP4 rewrite, which renames it into place
     std::filesystem::remove(path);
 }
 
