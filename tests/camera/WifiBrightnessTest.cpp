@@ -49,9 +49,13 @@ TEST(WifiBrightness, PressReadsAndWritesOnce) {
         fake.Reset(c.level);
         auto worker = MakeWorker();
         ASSERT_TRUE(worker->Press(c.down));
-        ASSERT_TRUE(WaitFor([&] { return fake.Reads() == 1; }));
-        worker.reset();  // the press in flight finishes before the worker ends
+        // Ending the worker drops a press whose write has not begun, so the
+        // worker ends only once the press has had its chance to write.
+        ASSERT_TRUE(
+            WaitFor([&] { return fake.Reads() == 1 && fake.Writes().size() == c.writes.size(); }));
+        worker.reset();
         EXPECT_EQ(fake.Writes(), c.writes);
+        EXPECT_EQ(fake.Reads(), 1);
     }
 }
 
