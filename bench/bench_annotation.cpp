@@ -22,6 +22,7 @@
 #include "review/FitRect.h"
 #include "review/ImageWnd.h"
 #include "review/StrokeLayer.h"
+#include "tests/review/DrawingViewer.h"
 
 namespace {
 
@@ -77,16 +78,18 @@ QPoint Sweep(int k) {
     return {100 + (k % 500) * 3, 120 + row * 3};
 }
 
+// The viewer on the drawing page with the picture opened for drawing.
+CDrawingMode& OpenForDrawing(CImageWnd& viewer, const std::string& path) {
+    CDrawingMode& mode = PlugDrawingMode(viewer, kViewer);
+    viewer.OpenMediaFile(path);
+    mode.PrepareAnnotation();
+    return mode;
+}
+
 void BM_PointerMove_Viewer(benchmark::State& state) {
     const PictureFile file;
     CImageWnd viewer;
-    auto drawing = std::make_unique<CDrawingMode>(viewer);
-    CDrawingMode& mode = *drawing;
-    viewer.SetDrawing(std::move(drawing));
-    viewer.resize(kViewer);
-    viewer.SetViewMode(CImageWnd::ViewDrawing);
-    viewer.OpenMediaFile(file.Path());
-    mode.PrepareAnnotation();
+    CDrawingMode& mode = OpenForDrawing(viewer, file.Path());
     mode.SetPenSize(kPenSize);
     int k = 0;
     SendMouse(viewer, QEvent::MouseButtonPress, Sweep(k), Qt::LeftButton);
@@ -169,13 +172,7 @@ BENCHMARK(BM_PointerMove_QtDrawLine)->Unit(benchmark::kMicrosecond);
 void BM_FullRepaint_Viewer(benchmark::State& state) {
     const PictureFile file;
     CImageWnd viewer;
-    auto drawing = std::make_unique<CDrawingMode>(viewer);
-    CDrawingMode& mode = *drawing;
-    viewer.SetDrawing(std::move(drawing));
-    viewer.resize(kViewer);
-    viewer.SetViewMode(CImageWnd::ViewDrawing);
-    viewer.OpenMediaFile(file.Path());
-    mode.PrepareAnnotation();
+    OpenForDrawing(viewer, file.Path());
     QImage target(kViewer, QImage::Format_RGB32);
     viewer.render(&target);
     for (auto _ : state) {

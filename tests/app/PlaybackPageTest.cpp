@@ -15,11 +15,11 @@
 #include "review/ImageWnd.h"
 #include "review/MnDrawDlg.h"
 #include "review/MnPlayDlg.h"
+#include "tests/app/MainWindowDriver.h"
 #include "tests/common/BoxAnswers.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/Pages.h"
-#include "ui/WindowMessage.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +42,8 @@ TEST(PlaybackPage, ListsTheCurrentPatientAndReturnsHome) {
 
     CSorvendiDlg window;
     window.Initialise();
-    PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);
-    ASSERT_TRUE(RunUntil([&] { return window.HomeShown(); }));
-    PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePlayback);
+    ASSERT_TRUE(EndSplash(window));
+    ASSERT_TRUE(ShowPage(window, PagePlayback));
     CMnPlayDlg* browser = window.BrowserPanel();
     const ThumbColumn& column = browser->ThumbWnd()->Column();
     ASSERT_TRUE(RunUntil([&] { return column.Count() == 2; }, std::chrono::seconds(20)));
@@ -84,9 +83,8 @@ TEST(PlaybackPage, DrawingPageMarksThePictureAndReturns) {
 
     CSorvendiDlg window;
     window.Initialise();
-    PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);
-    ASSERT_TRUE(RunUntil([&] { return window.HomeShown(); }));
-    PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePlayback);
+    ASSERT_TRUE(EndSplash(window));
+    ASSERT_TRUE(ShowPage(window, PagePlayback));
     CMnPlayDlg* browser = window.BrowserPanel();
     ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
                          std::chrono::seconds(20)));

@@ -21,6 +21,7 @@
 #include "review/ImageWnd.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/UnprivilegedFileAccess.h"
+#include "tests/review/DrawingViewer.h"
 #include "tests/review/MediaFolder.h"
 #include "ui/InPlaceEidt.h"
 
@@ -49,11 +50,7 @@ class DrawingModeTest : public testing::Test {
   protected:
     void SetUp() override {
         viewer_ = std::make_unique<CImageWnd>();
-        auto drawing = std::make_unique<CDrawingMode>(*viewer_);
-        drawing_ = drawing.get();
-        viewer_->SetDrawing(std::move(drawing));
-        viewer_->resize(1680, 1080);
-        viewer_->SetViewMode(CImageWnd::ViewDrawing);
+        drawing_ = &PlugDrawingMode(*viewer_, {1680, 1080});
         viewer_->show();
     }
 

@@ -18,6 +18,7 @@
 #include "review/PenPicker.h"
 #include "tests/common/BoxAnswers.h"
 #include "tests/common/UnprivilegedFileAccess.h"
+#include "tests/review/DrawingViewer.h"
 #include "tests/review/MediaFolder.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
@@ -99,11 +100,7 @@ class DrawPanelTest : public testing::Test {
   protected:
     void SetUp() override {
         viewer_ = std::make_unique<CImageWnd>();
-        auto drawing = std::make_unique<CDrawingMode>(*viewer_);
-        drawing_ = drawing.get();
-        viewer_->SetDrawing(std::move(drawing));
-        viewer_->resize(1680, 1080);
-        viewer_->SetViewMode(CImageWnd::ViewDrawing);
+        drawing_ = &PlugDrawingMode(*viewer_, {1680, 1080});
         viewer_->show();
         panel_ = new CMnDrawDlg(drawing_, &browser_, &mainWindow_);
         panel_->setGeometry(0, 0, 240, 1080);
