@@ -207,6 +207,8 @@ TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
         EXPECT_TRUE(window_->Notice().recordingDot);
         ASSERT_TRUE(RunUntil([&] { return window_->Values().recording == 0; }));
     }
+    // The flag clears a moment before the video thread posts the reason.
+    EXPECT_TRUE(RunUntil([&] { return !window_->Notice().alert.empty(); }));
     EXPECT_EQ(window_->Notice().alert, "Recording stopped: the file size limit is reached");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // a blink would be back by now
     EXPECT_FALSE(window_->Notice().visible);
