@@ -1,6 +1,7 @@
 #include "record/PlainMp4.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,6 +129,13 @@ std::string CopyInto(AVFormatContext* input, const std::string& url) {
     return {};
 }
 
+// Whether `path` still names the file `before` describes.
+bool StillThere(const std::string& path, const struct stat& before) {
+    struct stat now {};
+    return ::stat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
+           now.st_ino == before.st_ino;
+}
+
 // Flushes a file's data to disk; errno says why not.
 bool SyncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -151,7 +159,8 @@ bool RewriteAsPlainMp4(const std::string& path, std::string* error) {
         return false;
     };
     ffmpeg::InputPtr input = OpenVideoFile(path, nullptr);
-    if (!input) {
+    struct stat opened {};
+    if (!input || ::stat(path.c_str(), &opened) != 0) {
         return fail("cannot open the recording");
     }
     const auto slash = path.rfind('/');
@@ -165,6 +174,11 @@ bool RewriteAsPlainMp4(const std::string& path, std::string* error) {
     std::string why = CopyInto(input.get(), "file:" + temp);
     if (why.empty() && !SyncFile(temp)) {
         why = std::string("cannot sync the new file: ") + std::strerror(errno);
+    }
+    // A recording deleted (from the browser, say) while it was copied stays
+    // deleted: the copy must not bring it back.
+    if (why.empty() && !StillThere(path, opened)) {
+        why = "the recording was removed meanwhile";
     }
     if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0) {
         why = std::string("cannot rename the new file: ") + std::strerror(errno);

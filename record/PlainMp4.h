@@ -10,5 +10,6 @@
 // Copies the streams of the fragmented file at `path` without re-encoding into
 // a temporary file in the same folder, syncs it and renames it over `path`.
 // On any failure (a full disk, say) the temporary file is removed, `path` stays
-// exactly as it was, false is returned and `error` (when given) says why.
+// exactly as it was, false is returned and `error` (when given) says why. A
+// recording removed while it is copied stays removed.
 bool RewriteAsPlainMp4(const std::string& path, std::string* error = nullptr);

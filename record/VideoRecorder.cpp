@@ -120,7 +120,7 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
     // that fails) the fragmented file stays, which plays as well.
     std::string error;
     if (finished && !RewriteAsPlainMp4(s->fileName, &error)) {
-        std::printf("%s:%d %s: stays fragmented: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
+        std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
                     s->fileName.c_str(), error.c_str());
     }
     {

@@ -1,6 +1,9 @@
 #include "record/PlainMp4.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -215,6 +218,28 @@ TEST_F(PlainMp4Test, FullDiskKeepsTheFragmentedFile) {
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(FolderEntries(disk), (std::set<std::string>{".filler", "clip.mp4"}));
     EXPECT_EQ(DecodedPictures(path), DecodedPictures(source));
+}
+
+// A recording deleted while its copy is written (from the browser, in the
+// second or two after its stop) stays deleted, and the copy goes too. The
+// deletion follows the temporary file's creation at once; should the copy
+// finish first, the file is deleted after the rename, which passes as well.
+TEST_F(PlainMp4Test, RecordingDeletedDuringTheRewriteStaysDeleted) {
+    const fs::path path = temp_ / "clip.mp4";
+    WriteFragmented(path, 600);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, temp_.Path().c_str(), IN_CREATE), 0);
+    std::thread remover([&] {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) == 1) {
+            fs::remove(path);
+        }
+    });
+    RewriteAsPlainMp4(path.string());  // true or false, after who came first
+    remover.join();
+    ::close(watch);
+    EXPECT_EQ(FolderEntries(temp_.Path()), std::set<std::string>{});
 }
 
 // What is not a recording is left alone.
