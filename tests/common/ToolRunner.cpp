@@ -1,5 +1,6 @@
 #include "tests/common/ToolRunner.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,12 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& argv) {
     return args;
 }
 
+// The tool reads nothing: ffmpeg would otherwise take the test's standard
+// input for its keyboard commands.
+void NoInput(posix_spawn_file_actions_t* actions) {
+    posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+}
+
 }  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& argv) {
@@ -29,6 +36,7 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    NoInput(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     pid_t pid = -1;
@@ -51,9 +59,14 @@ ToolResult RunTool(const std::vector<std::string>& argv) {
 }
 
 int StartProgram(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    NoInput(&actions);
     pid_t pid = -1;
     auto args = ArgvOf(argv);
-    return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
 }
 
 std::map<std::string, std::string> ProbeVideo(const std::string& path) {
