@@ -13,6 +13,52 @@ function(orvex_warnings target)
   endif()
 endfunction()
 
+# Precompiled headers. The outside headers nearly every file includes (the
+# standard library, Qt, GoogleTest) take 2 to 4 s to read, in every file of
+# every build tree. They are compiled once per tree and kind of target and
+# reused: a compiled copy only fits files built with the same code flags and
+# macros, so there is one holder per kind (Qt libraries, test programs, test
+# programs with Qt), each linking just what defines those flags. A file that
+# does not fit fails the build (-Winvalid-pch under -Werror) rather than
+# silently reading the headers again.
+option(ORVEX_PCH "Reuse precompiled outside headers" ON)
+set(ORVEX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstring> <filesystem>
+  <fstream> <functional> <memory> <mutex> <optional> <string> <thread> <vector>)
+set(ORVEX_PCH_QT <QApplication> <QImage> <QMouseEvent> <QPainter> <QString> <QWidget>)
+set(ORVEX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# orvex_pch_holder(name kind LIBS ... HEADERS ...): the target whose compiled
+# headers the targets of one kind reuse; an executable for test programs so
+# its code flags are theirs (-fPIE), a static library otherwise.
+function(orvex_pch_holder name kind)
+  cmake_parse_arguments(A "" "" "LIBS;HEADERS" ${ARGN})
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(kind STREQUAL "EXECUTABLE")
+    file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+    add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  else()
+    file(CONFIGURE OUTPUT ${source} CONTENT "")
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  orvex_warnings(${name})  # -Wpedantic changes the predefined macros
+  target_precompile_headers(${name} PRIVATE ${A_HEADERS})
+endfunction()
+
+# orvex_reuse_pch(target holder): `target`'s C++ files reuse `holder`'s
+# compiled headers (its C files, such as Rectilib's header check, take none).
+function(orvex_reuse_pch target holder)
+  if(ORVEX_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(sources)
+      set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
+endfunction()
+
 # orvex_library(name SOURCES ... LIBS ...): a static library of one folder.
 function(orvex_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -20,6 +66,9 @@ function(orvex_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   orvex_warnings(${name})
+  if("Qt6::Widgets" IN_LIST A_LIBS)
+    orvex_reuse_pch(${name} orvex_pch_qt)
+  endif()
 endfunction()
 
 # orvex_test(name [QT] SOURCES ... LIBS ...): one GoogleTest program, its cases run by CTest.
@@ -42,6 +91,11 @@ function(orvex_test name)
     ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orvex_warnings(${name})
+  if(A_QT OR A_LIBS MATCHES "Qt6::")
+    orvex_reuse_pch(${name} orvex_pch_qt_test)
+  else()
+    orvex_reuse_pch(${name} orvex_pch_test)
+  endif()
   if("threads" IN_LIST A_LABELS)
     set_property(GLOBAL APPEND PROPERTY ORVEX_THREAD_TESTS ${name})
   endif()
