@@ -14,14 +14,16 @@ function(orvex_warnings target)
 endfunction()
 
 # Precompiled headers. The outside headers nearly every file includes (the
-# standard library, Qt, GoogleTest) take 2 to 4 s to read, in every file of
-# every build tree. They are compiled once per tree and kind of target and
-# reused: a compiled copy only fits files built with the same code flags and
-# macros, so there is one holder per kind (Qt libraries, test programs, test
-# programs with Qt), each linking just what defines those flags. A file that
-# does not fit fails the build (-Winvalid-pch under -Werror) rather than
-# silently reading the headers again.
-option(ORVEX_PCH "Reuse precompiled outside headers" ON)
+# standard library, Qt, GoogleTest) take 2 to 4 s to read in every file. With
+# ORVEX_PCH they are compiled once per tree and kind of target and reused: a
+# compiled copy only fits files built with the same code flags and macros, so
+# there is one holder per kind (Qt libraries, test programs, test programs
+# with Qt), each linking just what defines those flags. A file that does not
+# fit fails the build (-Winvalid-pch under -Werror) rather than silently
+# reading the headers again. The unoptimised sanitizer trees of make test use
+# them; in an optimised build GCC 12 then reports its false array-bounds
+# warnings on inlined standard-library code as the project's own.
+option(ORVEX_PCH "Reuse precompiled outside headers" OFF)
 set(ORVEX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstring> <filesystem>
   <fstream> <functional> <memory> <mutex> <optional> <string> <thread> <vector>)
 set(ORVEX_PCH_QT <QApplication> <QImage> <QMouseEvent> <QPainter> <QString> <QWidget>)
