@@ -29,10 +29,13 @@ set(ORVEX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstring> <fi
 set(ORVEX_PCH_QT <QApplication> <QImage> <QMouseEvent> <QPainter> <QString> <QWidget>)
 set(ORVEX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
-# orvex_pch_holder(name kind LIBS ... HEADERS ...): the target whose compiled
-# headers the targets of one kind reuse; an executable for test programs so
-# its code flags are theirs (-fPIE), a static library otherwise.
+# orvex_pch_holder(name kind LIBS ... HEADERS ...): with ORVEX_PCH, the target
+# whose compiled headers the targets of one kind reuse; an executable for test
+# programs so its code flags are theirs (-fPIE), a static library otherwise.
 function(orvex_pch_holder name kind)
+  if(NOT ORVEX_PCH)
+    return()
+  endif()
   cmake_parse_arguments(A "" "" "LIBS;HEADERS" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
   if(kind STREQUAL "EXECUTABLE")
