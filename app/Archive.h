@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "browser/SendMarks.h"
 #include "dicom/PacsSettings.h"
 #include "dicom/Worklist.h"
-#include "review/SendMarks.h"
 
 class PacsSender;
 class SendQueue;

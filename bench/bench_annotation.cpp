@@ -16,13 +16,13 @@
 #include <random>
 #include <vector>
 
-#include "review/AnnotatedPicture.h"
-#include "review/DrawGeometry.h"
-#include "review/DrawingMode.h"
-#include "review/FitRect.h"
-#include "review/ImageWnd.h"
-#include "review/StrokeLayer.h"
-#include "tests/review/DrawingViewer.h"
+#include "drawing/AnnotatedPicture.h"
+#include "drawing/DrawGeometry.h"
+#include "drawing/DrawingMode.h"
+#include "drawing/StrokeLayer.h"
+#include "tests/drawing/DrawingViewer.h"
+#include "viewer/FitRect.h"
+#include "viewer/ImageWnd.h"
 
 namespace {
 

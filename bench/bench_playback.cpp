@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "record/FfmpegPtr.h"
-#include "review/DecodePlayback.h"
-#include "review/ImageWnd.h"
 #include "tests/common/Pictures.h"
 #include "tests/common/TestRecording.h"
+#include "viewer/DecodePlayback.h"
+#include "viewer/ImageWnd.h"
 
 namespace fs = std::filesystem;
 

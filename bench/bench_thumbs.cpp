@@ -24,14 +24,14 @@
 #include <string>
 
 #include "bench/CameraSamples.h"
+#include "browser/BmpFileWnd.h"
+#include "browser/MnPlayDlg.h"
+#include "browser/ThumbMaker.h"
 #include "record/FfmpegPtr.h"
-#include "review/BmpFileWnd.h"
-#include "review/ImageWnd.h"
-#include "review/MnPlayDlg.h"
-#include "review/PictureFile.h"
-#include "review/ThumbMaker.h"
 #include "store/MediaPaths.h"
 #include "tests/common/TestRecording.h"
+#include "viewer/ImageWnd.h"
+#include "viewer/PictureFile.h"
 
 namespace fs = std::filesystem;
 

@@ -9,16 +9,16 @@
 #include <filesystem>
 
 #include "app/SorvendiDlg.h"
+#include "browser/BmpFileWnd.h"
+#include "browser/MnPlayDlg.h"
 #include "live/VideoWnd.h"
-#include "review/BmpFileWnd.h"
-#include "review/ImageWnd.h"
-#include "review/MnPlayDlg.h"
 #include "tests/app/MainWindowDriver.h"
 #include "tests/common/BoxAnswers.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/ToolRunner.h"
 #include "ui/Pages.h"
+#include "viewer/ImageWnd.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -10,16 +10,16 @@
 #include <fstream>
 
 #include "app/SorvendiDlg.h"
-#include "review/BmpFileWnd.h"
-#include "review/DrawingMode.h"
-#include "review/ImageWnd.h"
-#include "review/MnDrawDlg.h"
-#include "review/MnPlayDlg.h"
+#include "browser/BmpFileWnd.h"
+#include "browser/MnPlayDlg.h"
+#include "drawing/DrawingMode.h"
+#include "drawing/MnDrawDlg.h"
 #include "tests/app/MainWindowDriver.h"
 #include "tests/common/BoxAnswers.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/Pages.h"
+#include "viewer/ImageWnd.h"
 
 namespace fs = std::filesystem;
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "review/DrawingMode.h"
-#include "review/ImageWnd.h"
+#include "drawing/DrawingMode.h"
 #include "ui/InPlaceEidt.h"
+#include "viewer/ImageWnd.h"
 
 namespace {
 

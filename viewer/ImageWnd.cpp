@@ -1,0 +1,278 @@
+#include "viewer/ImageWnd.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cstring>
+
+#include "record/FirstFrameReader.h"
+#include "store/MediaListing.h"
+#include "ui/DrawingHelpers.h"
+#include "viewer/FileNameLabel.h"
+#include "viewer/FitRect.h"
+#include "viewer/PictureFile.h"
+#include "viewer/ProgressBar.h"
+
+namespace {
+
+constexpr int kCaptionPoints = 8;
+const QRectF kCaptionRect(10, 10, 400, 20);
+
+// Grey edges above and below a translucent white track with an opaque green knob.
+void PaintProgressBar(QPainter& painter, const ProgressBarPlace& place) {
+    const QColor edge = ColorFromArgb(0x64808080);
+    const QColor track = ColorFromArgb(0x64FFFFFF);
+    painter.fillRect(QRect(place.bar.topLeft(), QPoint(place.bar.right(), place.track.top() - 1)),
+                     edge);
+    painter.fillRect(
+        QRect(QPoint(place.bar.left(), place.track.bottom() + 1), place.bar.bottomRight()), edge);
+    painter.fillRect(
+        QRect(place.track.topLeft(), QPoint(place.knob.left() - 1, place.track.bottom())), track);
+    painter.fillRect(
+        QRect(QPoint(place.knob.right() + 1, place.track.top()), place.track.bottomRight()), track);
+    painter.fillRect(place.knob, ColorFromArgb(0xFF80B480));
+}
+
+}  // namespace
+
+CImageWnd::CImageWnd(QWidget* parent)
+    : QWidget(parent),
+      playback_(std::make_unique<NullPlayback>()),
+      badge_(LoadPicture(InterfacePicturePath(QStringLiteral("VIDEO_LOG_N.png")))) {
+    // Every paint covers the whole area, so nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Takes the keyboard when clicked, for Space.
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+CImageWnd::~CImageWnd() {
+    playback_->Stop();
+}
+
+void CImageWnd::SetPlayback(std::unique_ptr<VideoPlayback> playback) {
+    playback_->Stop();
+    playback_ = playback ? std::move(playback) : std::make_unique<NullPlayback>();
+}
+
+void CImageWnd::SetViewMode(int mode) {
+    viewMode_ = mode;
+    update();
+}
+
+int CImageWnd::OpenMediaFile(const std::string& path) {
+    const MediaKind kind = MediaKindOf(path);
+    playback_->Stop();
+    if (kind == MediaKind::Picture) {
+        return OpenImgFile(path);
+    }
+    if (kind == MediaKind::Video) {
+        return OpenVdoFile(path, false);
+    }
+    return 0;
+}
+
+int CImageWnd::OpenImgFile(const std::string& path) {
+    if (path == path_ && ShowsPicture()) {
+        return 0;
+    }
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    QImage picture = bytes ? DecodePicture(*bytes) : QImage();
+    if (picture.isNull()) {
+        return ShowUnreadable(path);
+    }
+    SwapPicture(picture);
+    path_ = path;
+    video_ = false;
+    update();
+    return 1;
+}
+
+int CImageWnd::OpenVdoFile(const std::string& path, bool force) {
+    if (path == path_ && video_ && !force) {
+        return 0;
+    }
+    std::unique_ptr<uint8_t[]> pixels;
+    int width = 0;
+    int height = 0;
+    if (ReadFirstFrame(path, &pixels, &width, &height) == 0 ||
+        !SetFrame(pixels.get(), width, height, false)) {
+        return ShowUnreadable(path);
+    }
+    path_ = path;
+    video_ = true;
+    playback_->Open(path, width, height, *this);
+    update();
+    return 1;
+}
+
+int CImageWnd::ShowUnreadable(const std::string& path) {
+    QImage none;
+    SwapPicture(none);
+    path_ = path;
+    video_ = false;
+    update();
+    return 0;
+}
+
+void CImageWnd::ClearMedia() {
+    playback_->Stop();
+    QImage none;
+    SwapPicture(none);
+    path_.clear();
+    video_ = false;
+    update();
+}
+
+void CImageWnd::SwapPicture(QImage& picture) {
+    std::lock_guard guard(pictureLock_);
+    picture_.swap(picture);
+}
+
+QString CImageWnd::Caption() const {
+    return FileNameLabel(path_) + QStringLiteral("    ") + timeText_;
+}
+
+QRect CImageWnd::BadgeRect() const {
+    return {(width() - badge_.width()) / 2, (height() - badge_.height()) / 2, badge_.width(),
+            badge_.height()};
+}
+
+bool CImageWnd::ShowsPicture() const {
+    if (video_ || path_.empty()) {
+        return false;
+    }
+    std::lock_guard guard(pictureLock_);
+    return !picture_.isNull();
+}
+
+QImage CImageWnd::CopyPicture() const {
+    std::lock_guard guard(pictureLock_);
+    return picture_.copy();
+}
+
+bool CImageWnd::ReplacePicture(const QImage& picture) {
+    if (picture.isNull() || !ShowsPicture()) {
+        return false;
+    }
+    // A picture of our own, shared with no one, made outside the lock.
+    QImage own = picture.format() == QImage::Format_RGB32
+                     ? picture.copy()
+                     : picture.convertToFormat(QImage::Format_RGB32);
+    if (own.isNull()) {
+        return false;
+    }
+    SwapPicture(own);
+    update();
+    return true;
+}
+
+bool CImageWnd::SetFrame(const std::uint8_t* bgra, int width, int height, bool repaint) {
+    if (!bgra || width <= 0 || height <= 0) {
+        return false;
+    }
+    const auto rowBytes = static_cast<size_t>(width) * 4;
+    const auto copyInto = [&](QImage& target) {
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(target.scanLine(row), bgra + rowBytes * static_cast<size_t>(row), rowBytes);
+        }
+    };
+    bool copied = false;
+    {
+        std::lock_guard guard(pictureLock_);
+        if (picture_.width() == width && picture_.height() == height) {
+            copyInto(picture_);
+            copied = true;
+        }
+    }
+    if (!copied) {
+        // Another size: a new picture, filled outside the lock and swapped in.
+        QImage fresh(width, height, QImage::Format_RGB32);
+        if (fresh.isNull()) {
+            return false;
+        }
+        copyInto(fresh);
+        SwapPicture(fresh);
+    }
+    if (repaint) {
+        RequestRepaint();
+    }
+    return true;
+}
+
+void CImageWnd::ShowFirstPicture() {
+    OpenVdoFile(path_, true);
+}
+
+void CImageWnd::RequestRepaint() {
+    // The slot by name: Qt makes, delivers and frees the call itself, so no
+    // object of ours crosses threads.
+    if (!repaintPending_.exchange(true)) {
+        QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
+    }
+}
+
+bool CImageWnd::event(QEvent* event) {
+    const bool input =
+        event->isInputEvent() || event->type() == QEvent::Leave || event->type() == QEvent::Enter;
+    if (input && viewMode_ == ViewDrawing && drawing_ && drawing_->HandleEvent(event)) {
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CImageWnd::paintEvent(QPaintEvent*) {
+    repaintPending_ = false;
+    QPainter painter(this);
+    if (viewMode_ == ViewDrawing && drawing_ && ShowsPicture()) {
+        drawing_->Paint(painter, rect());
+        return;
+    }
+    painter.fillRect(rect(), Qt::black);
+    if (viewMode_ == ViewReview) {
+        PaintReview(painter);
+    }
+}
+
+void CImageWnd::PaintReview(QPainter& painter) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    {
+        // Held for the whole drawing, so a half-copied picture is never shown.
+        std::lock_guard guard(pictureLock_);
+        if (!picture_.isNull()) {
+            painter.drawImage(FitRect(picture_.width(), picture_.height(), rect()), picture_);
+        }
+    }
+    const VideoPlayback::State state = playback_->GetState();
+    if (video_) {
+        const VideoPlayback::Progress progress = playback_->GetProgress();
+        if (progress.clipLength > 0) {
+            PaintProgressBar(painter,
+                             PlaceProgressBar(size(), progress.secondsPlayed, progress.clipLength));
+        }
+        if (state == VideoPlayback::State::Stopped && !badge_.isNull()) {
+            painter.drawImage(BadgeRect(), badge_);
+        }
+    }
+    if (!path_.empty() && state != VideoPlayback::State::Playing) {
+        DrawTextInRect(painter, Caption(), MakeFont(kFontFamily, kCaptionPoints), kCaptionRect,
+                       TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
+    }
+}
+
+void CImageWnd::keyPressEvent(QKeyEvent* event) {
+    // Space plays, pauses and resumes, like a press on the badge.
+    if (viewMode_ == ViewReview && video_ && event->key() == Qt::Key_Space) {
+        playback_->Press(true);
+        update();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CImageWnd::mousePressEvent(QMouseEvent* event) {
+    if (viewMode_ == ViewReview && video_ && event->button() == Qt::LeftButton) {
+        playback_->Press(!badge_.isNull() && BadgeRect().contains(event->position().toPoint()));
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
