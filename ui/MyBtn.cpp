@@ -2,12 +2,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/DrawingHelpers.h"
 
 namespace {
 constexpr int kPlateRadius = 10;
 constexpr double kCaptionPoints = 8;
+constexpr double kSmallestCaptionPoints = 6;
 }  // namespace
 
 QSize IconBoxFor(QSize picture, QSize previousBox) {
@@ -36,21 +39,45 @@ void CMyBtn::SetCaption(const QString& caption) {
     update();
 }
 
-QRect CMyBtn::PlateRect() const {
-    QRect plate(0, 0, width(), height());
-    if (!caption_.isEmpty()) {
-        plate.setHeight(height() * 3 / 4);
+const CMyBtn::CaptionSetting& CMyBtn::Setting() const {
+    if (setting_ && setting_->size == size() && setting_->caption == caption_) {
+        return *setting_;
     }
-    return plate;
+    const int oneLine = height() - height() * 3 / 4;
+    // Two lines may take up to three eighths of the button.
+    CaptionFit fit = FitCaption(caption_, kCaptionPoints, kSmallestCaptionPoints, width(), oneLine,
+                                height() * 3 / 8);
+    int room = 0;
+    if (!caption_.isEmpty()) {
+        const auto twoLines =
+            static_cast<int>(std::ceil(CaptionBlock(fit.text, fit.font).height()));
+        room = fit.lines == 1 ? oneLine : std::max(oneLine, twoLines);
+    }
+    setting_ = CaptionSetting{size(), caption_, std::move(fit), room};
+    return *setting_;
+}
+
+QRect CMyBtn::PlateRect() const {
+    return {0, 0, width(), height() - Setting().height};
+}
+
+QRect CMyBtn::CaptionRect() const {
+    const int room = Setting().height;
+    return {0, height() - room, width(), room};
 }
 
 QRect CMyBtn::IconRect() const {
     const QRect plate = PlateRect();
+    // A plate smaller than the icon (a caption in two lines) shrinks the icon.
+    QSize box = iconBox_;
+    if (box.width() > plate.width() || box.height() > plate.height()) {
+        box.scale(plate.size(), Qt::KeepAspectRatio);
+    }
     // Centred by halving from the plate's right and bottom edges in whole pixels.
     const int right = plate.x() + plate.width();
     const int bottom = plate.y() + plate.height();
-    return {(right - iconBox_.width() - plate.x()) / 2,
-            (bottom - iconBox_.height() - plate.y()) / 2, iconBox_.width(), iconBox_.height()};
+    return {(right - box.width() - plate.x()) / 2, (bottom - box.height() - plate.y()) / 2,
+            box.width(), box.height()};
 }
 
 void CMyBtn::paintEvent(QPaintEvent*) {
@@ -69,9 +96,7 @@ void CMyBtn::paintEvent(QPaintEvent*) {
         painter.drawImage(IconRect(), icon_);
     }
     if (!caption_.isEmpty()) {
-        const int bottom = plate.y() + plate.height();
-        DrawTextInRect(painter, caption_, MakeFont(kFontFamily, kCaptionPoints),
-                       QRectF(plate.x(), bottom, plate.width(), height() - bottom),
-                       TextAlign::Centre, TextAlign::Centre, ColorFromArgb(captionColour_));
+        DrawTextInRect(painter, Fit().text, Fit().font, QRectF(CaptionRect()), TextAlign::Centre,
+                       TextAlign::Centre, ColorFromArgb(captionColour_));
     }
 }

@@ -157,6 +157,57 @@ TEST(CaptionTile, WithoutCaptionThePlateFillsTheButton) {
     EXPECT_EQ(Render(tile).pixel(50, 95), 0xFFBCBCBCu);
 }
 
+// Captions of the control strip in the tablet's half button (60 x 73) and the
+// desktop's (100 x 80): each fits its room, set the most readable way that
+// does: in one line at the normal size or slightly smaller, in two lines
+// between words (the plate gives up room, the icon shrinks with it), in one
+// line of smaller type, in two lines inside a word or, last, cut short with
+// "…" in the smallest type; nothing else is lost.
+TEST(CaptionTile, EveryCaptionFitsItsButton) {
+    enum Setting { OneLine, TwoLines, Smaller, Broken, Cut };
+    const struct {
+        const char* caption;
+        QSize button;
+        Setting setting;
+    } cases[] = {
+        {"Snap", {100, 80}, OneLine},
+        {"Helligkeit verringern", {100, 80}, OneLine},
+        {"Helligkeit verringern", {60, 73}, TwoLines},
+        {"Предварительный просмотр", {60, 73}, TwoLines},
+        {"Schnappschuss", {60, 73}, Smaller},
+        {"Bildschirmverhältnis", {60, 73}, Broken},
+        {"自动白平衡", {60, 73}, OneLine},
+        {"Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww", {60, 73}, Cut},
+    };
+    for (const auto& c : cases) {
+        const QString caption = QString::fromUtf8(c.caption);
+        SCOPED_TRACE(c.caption + std::string(" in ") + std::to_string(c.button.width()));
+        CMyBtn tile;
+        tile.resize(c.button);
+        tile.SetCaption(caption);
+        const CaptionFit& fit = tile.Fit();
+        const QRect room = tile.CaptionRect();
+        const QSizeF block = CaptionBlock(fit.text, fit.font);
+        EXPECT_LE(block.width(), room.width());
+        EXPECT_LE(block.height(), room.height());
+        EXPECT_EQ(tile.PlateRect().height() + room.height(), c.button.height());
+        EXPECT_TRUE(tile.PlateRect().contains(tile.IconRect()));
+        EXPECT_GE(fit.font.pointSizeF(), 6);
+
+        QString shown = fit.text;
+        shown.remove('\n');
+        EXPECT_EQ(fit.lines, c.setting == TwoLines || c.setting == Broken ? 2 : 1);
+        if (c.setting != Broken) {
+            EXPECT_EQ(fit.font.pointSizeF() >= 7, c.setting == OneLine || c.setting == TwoLines);
+        }
+        if (c.setting == Cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        } else {
+            EXPECT_EQ(shown.remove(' '), QString(caption).remove(' '));
+        }
+    }
+}
+
 TEST(Buttons, DoubleClickGivesTwoCommands) {
     CMyButton picture;
     CMyBtn tile;
