@@ -1,9 +1,11 @@
 #include "browser/BmpFileWnd.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "ui/DrawingHelpers.h"
 #include "ui/WindowMessage.h"
@@ -14,6 +16,9 @@ constexpr int kBadgeSize = 48;
 constexpr int kLabelPoints = 8;
 constexpr int kChosenPenWidth = 3;
 constexpr int kWheelStep = 120;  // one notch of a common mouse wheel
+// The fewest letters of a patient's name a label keeps before its file name
+// is cut instead.
+constexpr int kPatientLetters = 4;
 
 // The archive mark: a small coloured tag with its word in the thumbnail's
 // top-left corner (green sent, amber waiting, red failed).
@@ -155,10 +160,10 @@ void CBmpFileWnd::PaintRow(QPainter& painter, int row, int index) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(frame.adjusted(1, 1, -1, -1));
     }
-    const QRect label(thumbRect.left(), thumbRect.bottom() + 1, thumbRect.width(),
-                      ThumbColumn::kLabelHeight);
-    DrawTextInRect(painter, FileNameLabel(item.path), MakeFont(kFontFamily, kLabelPoints),
-                   QRectF(label), TextAlign::Centre, TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
+    const QRect label = column_.LabelRect(row);
+    const QFont font = MakeFont(kFontFamily, kLabelPoints);
+    DrawTextInRect(painter, Label(item, font, label.width()), font, QRectF(label),
+                   TextAlign::Centre, TextAlign::Centre, ColorFromArgb(0xFFFFFFFF));
     if (item.kind == MediaKind::Video && badge_ && !badge_->isNull()) {
         // Over the middle of the thumbnail.
         painter.drawImage(QRect(thumbRect.left() + thumbRect.width() / 2 - kBadgeSize / 2,
@@ -169,6 +174,25 @@ void CBmpFileWnd::PaintRow(QPainter& painter, int row, int index) {
     if (sendStatus_) {
         PaintSendMark(painter, thumbRect, sendStatus_(item.path).mark);
     }
+}
+
+QString CBmpFileWnd::Label(const MediaFile& item, const QFont& font, int width) const {
+    const QFontMetricsF metrics(font);
+    const QString file = FileNameLabel(item.path);
+    if (!patientInLabels_) {
+        return metrics.elidedText(file, Qt::ElideRight, width);
+    }
+    const auto slash = item.path.rfind('/');
+    const QString patient =
+        FileNameLabel(slash == std::string::npos ? std::string() : item.path.substr(0, slash));
+    const QString after = QStringLiteral(" · ") + file;
+    const qreal room = width - metrics.horizontalAdvance(after);
+    const QString shortened = metrics.elidedText(patient, Qt::ElideRight, room);
+    // Keep the patient's first letters at least; otherwise cut the whole label.
+    if (shortened.size() >= std::min<qsizetype>(patient.size(), kPatientLetters + 1)) {
+        return shortened + after;
+    }
+    return metrics.elidedText(patient + after, Qt::ElideRight, width);
 }
 
 void CBmpFileWnd::mousePressEvent(QMouseEvent* event) {

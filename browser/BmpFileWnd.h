@@ -31,6 +31,14 @@ class CBmpFileWnd : public QWidget {
         sendStatus_ = std::move(status);
     }
 
+    // Whether each label starts with the patient the file belongs to (a
+    // listing of many patients' files).
+    void SetPatientInLabels(bool withPatient) { patientInLabels_ = withPatient; }
+    // The label of an item: its file name, after its patient's name when they
+    // are shown. Too long for `width` with `font`, the patient's name is cut
+    // short first, then the whole label, each ending in "…".
+    QString Label(const MediaFile& item, const QFont& font, int width) const;
+
     // The operations of the column; each repaints.
     void ClearItems();
     // Replaces the items with the listed files, in their order.
@@ -71,4 +79,5 @@ class CBmpFileWnd : public QWidget {
     std::function<void()> viewChanged_;
     std::function<SendStatus(const std::string&)> sendStatus_;
     int wheelRemainder_ = 0;  // wheel turn not yet worth a row
+    bool patientInLabels_ = false;
 };

@@ -98,12 +98,15 @@ void CMnPlayDlg::LoadPatient(const std::string& name) {
         return;
     }
     // A refused name has no folder and lists nothing.
+    thumbs_->SetPatientInLabels(false);
     StartListing([folder = PatientFolder(name)] {
         return folder.empty() ? std::vector<MediaFile>() : ListFolderMedia(folder);
     });
 }
 
 void CMnPlayDlg::LoadByDate(int lowerKey, int upperKey) {
+    // Files of many patients: each label says whose.
+    thumbs_->SetPatientInLabels(true);
     StartListing([root = GetPatientDataFolder(), lowerKey, upperKey] {
         return ListMediaByDate(root, lowerKey, upperKey);
     });

@@ -22,7 +22,7 @@ void ThumbColumn::Renumber() {
         return;
     }
     // The thumbnail height, not the row pitch: the Part's rule, kept.
-    const int fitting = client_.height() / kThumbHeight;
+    const int fitting = client_.height() / ThumbSize().height();
     if (fitting >= n) {
         topIndex_ = 0;
         return;
@@ -97,15 +97,32 @@ int ThumbColumn::HitTest(QPoint point) const {
 }
 
 int ThumbColumn::VisibleRows() const {
-    return (client_.height() + kRowPitch - 1) / kRowPitch;
+    return (client_.height() + RowPitch() - 1) / RowPitch();
 }
 
 int ThumbColumn::WholeRows() const {
-    return client_.height() / kRowPitch;
+    return client_.height() / RowPitch();
+}
+
+QSize ThumbColumn::ThumbSize() const {
+    if (client_.width() >= kThumbWidth || client_.width() <= 0) {
+        return {kThumbWidth, kThumbHeight};
+    }
+    return {client_.width(), std::max(1, client_.width() * kThumbHeight / kThumbWidth)};
+}
+
+int ThumbColumn::RowPitch() const {
+    return ThumbSize().height() + kRowPitch - kThumbHeight;
 }
 
 QRect ThumbColumn::ThumbRect(int row) const {
-    return {(client_.width() - kThumbWidth) / 2, row * kRowPitch, kThumbWidth, kThumbHeight};
+    const QSize thumb = ThumbSize();
+    return {(client_.width() - thumb.width()) / 2, row * RowPitch(), thumb.width(), thumb.height()};
+}
+
+QRect ThumbColumn::LabelRect(int row) const {
+    const QRect thumb = ThumbRect(row);
+    return {thumb.left(), thumb.bottom() + 1, thumb.width(), kLabelHeight};
 }
 
 std::vector<int> ThumbColumn::LoadOrder() const {

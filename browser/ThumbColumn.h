@@ -2,7 +2,9 @@
 // The thumbnail column without its window: the listed items in display order,
 // the first shown row, the chosen item, and the row geometry of a client area.
 // Rows are 140 pixels apart; a row holds a 208 x 117 thumbnail centred across
-// the column and the 20-pixel name label below it.
+// the column and the 20-pixel name label below it. A column narrower than a
+// thumbnail (the strip of a small screen) shrinks the thumbnails to its width,
+// keeping their shape, and the rows with them.
 
 #include <QPoint>
 #include <QRect>
@@ -55,6 +57,11 @@ class ThumbColumn {
     int WholeRows() const;
     // The thumbnail of shown row r (0 at the top of the window).
     QRect ThumbRect(int row) const;
+    // The name label under it.
+    QRect LabelRect(int row) const;
+    // The thumbnails' size in this column, and the distance between rows.
+    QSize ThumbSize() const;
+    int RowPitch() const;
     // The items to make thumbnails for, the shown ones first, then those
     // below, then those above.
     std::vector<int> LoadOrder() const;

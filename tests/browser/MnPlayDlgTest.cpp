@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <map>
 
 #include "tests/browser/BrowserFixture.h"
+#include "ui/DrawingHelpers.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
 #include "ui/WindowMessage.h"
@@ -223,6 +225,41 @@ TEST_F(BrowserTest, ChooseCommand) {
     panel_->OnChoose();
     RunFor(std::chrono::milliseconds(100));
     EXPECT_EQ(PathAt(0), (other / "o.jpg").string());
+}
+
+// Listed by date, each label names the patient before the file; a label too
+// long for its thumbnail cuts the patient's name first, then the whole label.
+// A patient's own listing labels files by name only.
+TEST_F(BrowserTest, TheDateViewNamesEachFilesPatient) {
+    const fs::path other = media_.Folder().parent_path() / "Jane Doe-Smithson";
+    fs::create_directory(other);
+    const std::string file = (other / "VX20190430080000.jpg").string();
+    QImage(64, 48, QImage::Format_RGB32).save(QString::fromStdString(file));
+    ASSERT_TRUE(EnterAndLoad(0));
+    panel_->LoadByDate(0, 99999999);
+    ASSERT_TRUE(RunUntil([&] { return Loaded(1) && PathAt(0) == file; }));
+
+    const CBmpFileWnd& thumbs = *panel_->ThumbWnd();
+    const QFont font = MakeFont(kFontFamily, 8);
+    const QFontMetricsF metrics(font);
+    const MediaFile& item = thumbs.Column().Item(0);
+    EXPECT_EQ(thumbs.Label(item, font, 1000), "Jane Doe-Smithson · VX20190430080000.jpg");
+    const struct {
+        int width;
+        const char* starts;
+        const char* ends;
+    } narrow[] = {{200, "Jane", "… · VX20190430080000.jpg"}, {100, "Jane Doe", "…"}};
+    for (const auto& c : narrow) {
+        SCOPED_TRACE(c.width);
+        const QString label = thumbs.Label(item, font, c.width);
+        EXPECT_TRUE(label.startsWith(QString::fromUtf8(c.starts))) << label.toStdString();
+        EXPECT_TRUE(label.endsWith(QString::fromUtf8(c.ends))) << label.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(label), c.width);
+    }
+
+    panel_->LoadPatient("Jane Doe-Smithson");
+    ASSERT_TRUE(RunUntil([&] { return Loaded(1); }));
+    EXPECT_EQ(thumbs.Label(thumbs.Column().Item(0), font, 1000), "VX20190430080000.jpg");
 }
 
 // After the drawing panel saved a picture, its thumbnail is made again.

@@ -7,9 +7,10 @@
 
 namespace {
 
-ThumbColumn Column(int height, int count) {
+// A column as wide as a full-size thumbnail.
+ThumbColumn Column(int height, int count, int width = ThumbColumn::kThumbWidth) {
     ThumbColumn column;
-    column.SetClientSize(QSize(200, height));
+    column.SetClientSize(QSize(width, height));
     std::vector<MediaFile> files(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         files[static_cast<size_t>(i)].path = "/p/default/VX" + std::to_string(i) + ".jpg";
@@ -68,7 +69,7 @@ TEST(ThumbColumn, HitTest) {
         QPoint at;
         int index;
     } cases[] = {
-        {{100, 50}, 1},   {{-4, 0}, 1},    {{203, 116}, 1}, {{204, 50}, -1},  {{100, 117}, -1},
+        {{100, 50}, 1},   {{0, 0}, 1},     {{207, 116}, 1}, {{208, 50}, -1},  {{100, 117}, -1},
         {{100, 139}, -1}, {{100, 140}, 2}, {{100, 480}, 4}, {{100, 560}, -1},
     };
     for (const auto& c : cases) {
@@ -100,6 +101,39 @@ TEST(ThumbColumn, ChoosingAndRemoving) {
     EXPECT_EQ(column.Count(), 3);
     EXPECT_EQ(column.Find("/p/default/VX3.jpg"), 2);
     EXPECT_EQ(column.Find("/p/default/VX0.jpg"), -1);
+}
+
+// A column narrower than a thumbnail (the strip of a 1920- or 1280-pixel
+// screen) shrinks its thumbnails to its width in their shape, and its rows
+// with them: every thumbnail and label lies inside the column, rows follow
+// each other without overlapping, and the rows that fit are counted anew.
+TEST(ThumbColumn, ThumbnailsFitANarrowColumn) {
+    const struct {
+        int width;
+        QSize thumb;
+        int pitch;
+        int wholeRows;  // in 600 pixels
+    } cases[] = {
+        {240, {208, 117}, 140, 4},
+        {208, {208, 117}, 140, 4},
+        {200, {200, 112}, 135, 4},
+        {134, {134, 75}, 98, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ThumbColumn column = Column(600, 10, c.width);
+        EXPECT_EQ(column.ThumbSize(), c.thumb);
+        EXPECT_EQ(column.RowPitch(), c.pitch);
+        EXPECT_EQ(column.WholeRows(), c.wholeRows);
+        const QRect inside(0, 0, c.width, 600);
+        for (int row = 0; row < c.wholeRows; ++row) {
+            EXPECT_TRUE(inside.contains(column.ThumbRect(row))) << row;
+            EXPECT_TRUE(inside.contains(column.LabelRect(row))) << row;
+            EXPECT_EQ(column.LabelRect(row).top(), column.ThumbRect(row).bottom() + 1);
+            EXPECT_LT(column.LabelRect(row).bottom(), column.ThumbRect(row + 1).top());
+            EXPECT_EQ(column.HitTest(column.ThumbRect(row).center()), row);
+        }
+    }
 }
 
 // Loading starts with the shown rows, goes on below them and ends above them.
