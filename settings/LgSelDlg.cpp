@@ -26,7 +26,8 @@ CLgSelDlg::CLgSelDlg(int language, QWidget* parent)
     list_->SetHeaderFontHW(24, 0);
     list_->SetHeaderTextColor(0x00FFFFFF);
     list_->SetHeaderBKColor(200, 200, 200, 2);
-    list_->AddColumn(0, QStringLiteral("Item"), CMyListCtrl::ColumnAlign::Left, kColumnWidth);
+    // Headed "Language" in the current language, like its title.
+    list_->AddColumn(0, GetLangText(language, 32), CMyListCtrl::ColumnAlign::Left, kColumnWidth);
     for (int row = 0; row < kLanguageCount; ++row) {
         // Text 33 is each language's own name.
         list_->InsertItem(row, GetLangText(row, 33));

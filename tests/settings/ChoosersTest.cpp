@@ -14,6 +14,7 @@
 #include "settings/LangText.h"
 #include "settings/LgSelDlg.h"
 #include "store/MediaPaths.h"
+#include "tests/common/DrawnTexts.h"
 #include "tests/common/MouseInput.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MyButton.h"
@@ -154,6 +155,12 @@ TEST_F(Choosers, LanguageListShowsEveryLanguageWithoutScrolling) {
     }
     EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(dialog.Selection(), -1);
+    // Headed, like its title, with the word for language.
+    bool headed = false;
+    for (const DrawnText& drawn : DrawnTextsOf(dialog)) {
+        headed |= drawn.text == "Sprache";
+    }
+    EXPECT_TRUE(headed);
 }
 
 TEST_F(Choosers, LanguageListAnswers) {

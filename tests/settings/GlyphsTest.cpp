@@ -43,7 +43,7 @@ TEST(Glyphs, EveryTextOfEveryLanguageHasItsGlyphs) {
                 << "language " << language << " text " << id << ": " << text.toStdString();
         }
     }
-    EXPECT_EQ(texts, 8 * 40);
+    EXPECT_EQ(texts, 8 * 41);
 }
 
 }  // namespace

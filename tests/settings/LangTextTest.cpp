@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct Sample {
@@ -11,11 +13,14 @@ struct Sample {
 };
 
 // Entries from each language, chosen where a copying slip is most likely: accents,
-// CJK, Cyrillic, the leading space of the Russian 112, the last entry of each list.
+// CJK, Cyrillic, the last entry of each list, and texts mended from wrong
+// translations.
+// clang-format off
 const Sample kSamples[] = {
     {0, 16, "Video"},
     {0, 275, "Setting"},
     {0, 268, "Adult Mode"},
+    {0, 288, "No camera found. Plug in a USB camera, or turn on the WiFi camera in Settings."},
     {1, 64, "图象旋转"},
     {1, 258, "自动白平衡"},
     {1, 275, "设定"},
@@ -23,19 +28,22 @@ const Sample kSamples[] = {
     {2, 267, "幼兒模式"},
     {3, 17, "Alta Qualità"},
     {3, 128, "medico"},
-    {3, 274, "Playback"},
-    {4, 146, "Rápido Guía"},
-    {4, 275, "Antecedentes"},
-    {5, 18, "Vitesse élevé"},
+    {3, 274, "Riproduzione"},
+    {4, 146, "Guía rápida"},
+    {4, 275, "Ajustes"},
+    {5, 18, "Haute vitesse"},
     {5, 261, "Dé-zoomer"},
-    {5, 267, "Sous - modes"},
-    {6, 112, " профиля"},
-    {6, 265, "Торопиться/излом"},
-    {6, 82, "от"},
-    {7, 258, "Breitband"},
-    {7, 145, "über"},
+    {5, 267, "Mode enfant"},
+    {6, 112, "Профиль"},
+    {6, 265, "Снимок"},
+    {6, 82, "Выкл."},
+    {7, 258, "AWB"},
+    {7, 145, "Info"},
     {7, 260, "Vergrößern"},
+    {7, 288, "Keine Kamera gefunden. Schließen Sie eine USB-Kamera an oder schalten Sie die "
+             "WI-FI-Kamera in den Einstellungen ein."},
 };
+// clang-format on
 
 TEST(LangText, SpotChecksEveryLanguage) {
     for (const Sample& s : kSamples) {
@@ -46,7 +54,7 @@ TEST(LangText, SpotChecksEveryLanguage) {
 
 TEST(LangText, IdentifierThirtyThreeIsEachLanguagesOwnName) {
     const char* names[kLanguageCount] = {"English", "简体中文", "繁體中文",     "Italiano",
-                                         "Español", "Francais", "Русский язык", "Deutsch"};
+                                         "Español", "Français", "Русский язык", "Deutsch"};
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         EXPECT_EQ(GetLangText(lang, 33), QString::fromUtf8(names[lang]));
     }
@@ -70,7 +78,7 @@ TEST(LangText, UnknownIdentifierIsEmptyInEveryLanguage) {
 TEST(LangText, EveryLanguageHoldsTheSameIdentifiers) {
     const int ids[] = {16,  17,  18,  32,  33,  48,  49,  50,  51,  64,  65,  66,  80,  81,
                        82,  96,  97,  98,  112, 113, 128, 129, 145, 146, 257, 258, 259, 260,
-                       261, 262, 263, 264, 265, 266, 267, 268, 272, 273, 274, 275};
+                       261, 262, 263, 264, 265, 266, 267, 268, 272, 273, 274, 275, 288};
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         for (int id : ids) {
             EXPECT_FALSE(GetLangText(lang, id).isEmpty()) << lang << " " << id;
@@ -78,9 +86,14 @@ TEST(LangText, EveryLanguageHoldsTheSameIdentifiers) {
     }
 }
 
-TEST(LangText, RepeatedTextsStayRepeated) {
-    EXPECT_EQ(GetLangText(5, 262), "Ajuster la luminosité à");
-    EXPECT_EQ(GetLangText(5, 263), "Ajuster la luminosité à");
+// Opposite buttons never share a caption: zoom in and out, brighter and
+// darker, child and adult mode.
+TEST(LangText, OppositeCommandsReadDifferentlyInEveryLanguage) {
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (const auto& [a, b] : {std::pair{260, 261}, {262, 263}, {267, 268}}) {
+            EXPECT_NE(GetLangText(lang, a), GetLangText(lang, b)) << lang << " " << a;
+        }
+    }
     EXPECT_EQ(GetLangText(0, 81), GetLangText(0, 97));
 }
 
