@@ -1,5 +1,7 @@
 #include "patients/MnUsrDlg.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include "store/MediaPaths.h"
 #include "store/PatientStore.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/EscapeExemption.h"
 #include "ui/InPlaceEidt.h"
 #include "ui/InputDlg.h"
 #include "ui/MyButton.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr char kDefaultPatient[] = "default";
 constexpr char kCurrentMark[] = "Action";
 const QString kAddRow = QStringLiteral("Add a new patient");
+constexpr int kListWidth = 800;
+constexpr int kSearchHeight = 48;
 
 const QString kUnusable = QStringLiteral("This name cannot be used for a patient.");
 const QString kExists = QStringLiteral("The patient already exists.");
@@ -48,6 +53,7 @@ QString RefusalText(PatientChange change, const QString& failed) {
 CMnUsrDlg::CMnUsrDlg(Host host, QWidget* parent)
     : QWidget(parent),
       host_(std::move(host)),
+      search_(new QLineEdit(this)),
       list_(new CMyListCtrl(this)),
       delete_(new CMyButton(this)),
       return_(new CMyButton(this)) {
@@ -58,6 +64,14 @@ CMnUsrDlg::CMnUsrDlg(Host host, QWidget* parent)
     delete_->SetImages(QStringLiteral("USR_DET.png"), QString());
     return_->SetImages(QStringLiteral("USR_RETURN.png"), QString());
     list_->InsertItem(0, kAddRow);
+    search_->setPlaceholderText(QStringLiteral("Find a patient"));
+    search_->setFont(MakePixelFont(kFontFamily, 28, 0, false));
+    search_->setClearButtonEnabled(true);
+    search_->setTextMargins(8, 0, 8, 0);
+    // Escape reaches the box, where it clears the search.
+    LetEscapeCancel(search_);
+    search_->installEventFilter(this);
+    connect(search_, &QLineEdit::textChanged, this, &CMnUsrDlg::ApplySearch);
 
     connect(list_, &CMyListCtrl::ItemClicked, this, &CMnUsrDlg::OnListClick);
     connect(list_, &CMyListCtrl::ItemDoubleClicked, this, &CMnUsrDlg::StartRename);
@@ -80,7 +94,9 @@ CMnUsrDlg::~CMnUsrDlg() {
 void CMnUsrDlg::resizeEvent(QResizeEvent* /*event*/) {
     const int w = width();
     const int h = height();
-    list_->setGeometry((w - 800) / 2, 10, 800, h - 20);
+    search_->setGeometry((w - kListWidth) / 2, 10, kListWidth, kSearchHeight);
+    const int listTop = 20 + kSearchHeight;
+    list_->setGeometry((w - kListWidth) / 2, listTop, kListWidth, h - listTop - 10);
     delete_->setGeometry((w + 880) / 2, h - 200, 80, 80);
     return_->setGeometry((w + 880) / 2, h - 100, 80, 80);
     if (worklist_ != nullptr) {
@@ -105,7 +121,24 @@ void CMnUsrDlg::LoadPatients(const std::string& currentName) {
         SetPatientRow(*list_, row, patient->name, DisplayName(patient->name));
     }
     MarkCurrentRow();
+    ApplySearch();
     list_->setUpdatesEnabled(true);
+}
+
+void CMnUsrDlg::ApplySearch() {
+    const QString typed = search_->text();
+    for (int row = 1; row < list_->GetItemCount(); ++row) {
+        list_->setRowHidden(row, !MatchesPatientSearch(list_->GetItemText(row, 0), typed));
+    }
+}
+
+bool CMnUsrDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        search_->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CMnUsrDlg::MarkCurrentRow() {
@@ -134,7 +167,12 @@ void CMnUsrDlg::AddPatientFromNameBox() {
     }
     const PatientResult added = AddPatient(box.Text().toStdString());
     if (added.change == PatientChange::Done) {
-        AppendPatientRow(*list_, added.name, DisplayName(added.name));
+        // The new patient is the one about to be examined: current, and in view.
+        search_->clear();
+        const int row = AppendPatientRow(*list_, added.name, DisplayName(added.name));
+        SetCurrent(added.name);
+        MarkCurrentRow();
+        list_->scrollToItem(list_->item(row, 0));
     } else {
         Warn(RefusalText(added.change, kNotCreated));
     }

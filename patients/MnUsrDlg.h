@@ -1,7 +1,9 @@
 #pragma once
-// The patient panel: the list of patients with "Add a new patient" on top and
-// "Action" beside the current one, a delete and a return button. A click
-// makes a patient current; a double click renames it in place.
+// The patient panel: a search box over the list of patients with "Add a new
+// patient" on top and "Action" beside the current one, a delete and a return
+// button. Typing a name's first letters leaves only the patients it finds;
+// Escape in the box clears it. A click makes a patient current, and so does
+// adding one; a double click renames it in place.
 
 #include <QWidget>
 #include <functional>
@@ -10,6 +12,7 @@
 
 class CMyButton;
 class CMyListCtrl;
+class QLineEdit;
 class QPushButton;
 
 class CMnUsrDlg : public QWidget {
@@ -38,6 +41,7 @@ class CMnUsrDlg : public QWidget {
     // While a patient is being deleted the list and buttons take no input.
     bool Deleting() const { return deleter_.joinable(); }
     CMyListCtrl* List() const { return list_; }
+    QLineEdit* SearchBox() const { return search_; }
     CMyButton* DeleteButton() const { return delete_; }
     CMyButton* ReturnButton() const { return return_; }
     QPushButton* WorklistButton() const { return worklist_; }
@@ -46,8 +50,11 @@ class CMnUsrDlg : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Hides the rows of patients the search box does not find.
+    void ApplySearch();
     void OnListClick(int row);
     void AddPatientFromNameBox();
     void MakeCurrent(int row);
@@ -63,6 +70,7 @@ class CMnUsrDlg : public QWidget {
     void Warn(const QString& text);
 
     Host host_;
+    QLineEdit* search_;
     CMyListCtrl* list_;
     CMyButton* delete_;
     CMyButton* return_;

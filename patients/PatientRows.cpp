@@ -47,6 +47,20 @@ int AppendPatientRow(CMyListCtrl& list, const std::string& name, const QString& 
     return row;
 }
 
+bool MatchesPatientSearch(const QString& shown, const QString& typed) {
+    const QString wanted = typed.trimmed();
+    if (wanted.isEmpty()) {
+        return true;
+    }
+    for (qsizetype at = 0; at < shown.size(); ++at) {
+        const bool wordStart = at == 0 || shown[at - 1].isSpace();
+        if (wordStart && shown.mid(at).startsWith(wanted, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string RowPatient(const CMyListCtrl& list, int row) {
     const QTableWidgetItem* cell = list.item(row, 0);
     return cell != nullptr ? cell->data(kNameRole).toByteArray().toStdString() : std::string();

@@ -24,5 +24,9 @@ QString DisplayName(std::string_view name);
 void SetPatientRow(CMyListCtrl& list, int row, const std::string& name, const QString& shown);
 // Appends a row for the patient; returns its index.
 int AppendPatientRow(CMyListCtrl& list, const std::string& name, const QString& shown);
+// Whether a patient shown as `shown` is one the search box's `typed` finds:
+// the name or one of its words begins with the typed letters, whatever their
+// case. An empty search finds every patient.
+bool MatchesPatientSearch(const QString& shown, const QString& typed);
 // The patient folder's name a row keeps; empty for a row that keeps none.
 std::string RowPatient(const CMyListCtrl& list, int row);

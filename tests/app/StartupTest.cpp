@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "app/EscapeFilter.h"
 #include "app/SingleInstance.h"
 #include "app/StartupSound.h"
+#include "ui/EscapeExemption.h"
 #include "ui/WindowMessage.h"
 
 namespace {
@@ -30,6 +32,23 @@ class MessageCounter : public QObject {
         if (message != nullptr && message->message() == WM_ESCAPE_KEY) {
             ++escapes;
         }
+    }
+};
+
+// An edit box that takes the Escape presses reaching it, and counts them.
+class EscapeCountingEdit : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+    int escapes = 0;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            ++escapes;
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
     }
 };
 
@@ -98,4 +117,35 @@ TEST(StartupSound, PlayingWithoutASoundDeviceReturnsAndEndsQuietly) {
     StartupSound sound;
     sound.Play();
     sound.Play();  // a second call while playing is ignored
+}
+
+// A box of the main window that opted in (the patient search) gets Escape
+// while it has the keyboard, through the native window too; its neighbour
+// does not, and the press is reported as before.
+TEST(EscapeFilter, ABoxThatOptedInGetsEscape) {
+    MessageCounter mainWindow;
+    EscapeFilter filter(&mainWindow);
+    qApp->installEventFilter(&filter);
+
+    QWidget window;
+    auto* search = new EscapeCountingEdit(&window);
+    auto* other = new EscapeCountingEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(search);
+    layout->addWidget(other);
+    LetEscapeCancel(search);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    search->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    other->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(search->escapes, 1);
+    EXPECT_EQ(other->escapes, 0);
+    EXPECT_EQ(mainWindow.escapes, 1);
+    qApp->removeEventFilter(&filter);
 }

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "patients/MnUsrDlg.h"
@@ -232,8 +233,8 @@ TEST_F(PatientPanelTest, ANameThatIsNotUtf8IsMadeCurrentAndDeletedByItsBytes) {
 }
 
 // The name box's entry is trimmed and checked: a new patient is added at the
-// end without being made current; a refused or existing name adds nothing and
-// says why; an empty entry adds nothing silently.
+// end and made current (saved at once); a refused or existing name adds
+// nothing and says why; an empty entry adds nothing silently.
 TEST_F(PatientPanelTest, AddingAPatientFromTheNameBox) {
     const struct {
         QString typed;
@@ -264,10 +265,68 @@ TEST_F(PatientPanelTest, AddingAPatientFromTheNameBox) {
             expectedTree["patientdata/" + c.added] = "folder";
         }
         EXPECT_EQ(RowNames(), expectedRows);
-        EXPECT_EQ(SnapshotTree(folder_.Path()), expectedTree);
-        EXPECT_EQ(MarkedRows(), std::vector<std::string>{"Bert: Action"});
-        EXPECT_EQ(SavedName(), "Bert");
+        const std::string current = c.added.empty() ? "Bert" : c.added;
+        // The settings file the current patient is saved in is no patient's.
+        expectedTree.erase("syscfg.ini");
+        TreeSnapshot tree = SnapshotTree(folder_.Path());
+        tree.erase("syscfg.ini");
+        EXPECT_EQ(tree, expectedTree);
+        EXPECT_EQ(MarkedRows(), std::vector<std::string>{current + ": Action"});
+        EXPECT_EQ(SavedName(), current);
+        panel_->LoadPatients("Bert");
+        config_.patientName = "Bert";
+        ASSERT_TRUE(SaveSettings(config_, SavePatient));
     }
+}
+
+// The search box leaves the patients whose name, or a word of it, begins with
+// the letters typed, whatever their case; "Add a new patient" stays. Escape
+// in the box clears it, and a patient added meanwhile shows with the rest.
+TEST_F(PatientPanelTest, TheSearchBoxFindsPatientsByTheirFirstLetters) {
+    fs::create_directory(folder_ / "patientdata" / "Jane Doe");
+    panel_->LoadPatients("Bert");
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (int row = 0; row < List().GetItemCount(); ++row) {
+            if (!List().isRowHidden(row)) {
+                names.push_back(List().GetItemText(row, 0).toStdString());
+            }
+        }
+        std::sort(names.begin() + 1, names.end());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* typed;
+        Names shown;
+    } cases[] = {
+        {"a", {"Add a new patient", "Anna"}},
+        {"AN", {"Add a new patient", "Anna"}},
+        {"do", {"Add a new patient", "Jane Doe"}},
+        {"j", {"Add a new patient", "Jane Doe"}},
+        {"e", {"Add a new patient"}},  // not a first letter
+        {"  b ", {"Add a new patient", "Bert"}},
+        {"", {"Add a new patient", "Anna", "Bert", "Jane Doe", "default"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        panel_->SearchBox()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown(), c.shown);
+    }
+
+    panel_->SearchBox()->setText(QStringLiteral("ann"));
+    panel_->LoadPatients("Bert");  // the search holds when the rows are made anew
+    EXPECT_EQ(shown(), (Names{"Add a new patient", "Anna"}));
+    panel_->SearchBox()->setFocus();
+    QTest::keyClick(panel_->SearchBox(), Qt::Key_Escape);
+    EXPECT_TRUE(panel_->SearchBox()->text().isEmpty());
+    EXPECT_EQ(shown().size(), 5u);
+
+    panel_->SearchBox()->setText(QStringLiteral("ann"));
+    answers_.typed = QStringLiteral("Zoe");
+    ClickRow(0);
+    EXPECT_EQ(shown(), (Names{"Add a new patient", "Anna", "Bert", "Jane Doe", "Zoe", "default"}));
+    EXPECT_EQ(MarkedRows(), std::vector<std::string>{"Zoe: Action"});
 }
 
 TEST_F(PatientPanelTest, DeleteAnsweredNoChangesNothing) {
@@ -407,11 +466,12 @@ TEST_F(PatientPanelTest, ReturnAsksForTheHomeScreen) {
     EXPECT_EQ(window_.showPages[0], (std::pair<std::intptr_t, std::intptr_t>(0, PageHome)));
 }
 
-// The panel's layout: the list centred, 800 pixels wide, the buttons 40
-// pixels to its right at the bottom.
+// The panel's layout: the search box and the list under it centred, 800
+// pixels wide, the buttons 40 pixels to its right at the bottom.
 TEST_F(PatientPanelTest, LayoutFollowsTheSize) {
     panel_->resize(1920, 1080);
-    EXPECT_EQ(List().geometry(), QRect(560, 10, 800, 1060));
+    EXPECT_EQ(panel_->SearchBox()->geometry(), QRect(560, 10, 800, 48));
+    EXPECT_EQ(List().geometry(), QRect(560, 68, 800, 1002));
     EXPECT_EQ(panel_->DeleteButton()->geometry(), QRect(1400, 880, 80, 80));
     EXPECT_EQ(panel_->ReturnButton()->geometry(), QRect(1400, 980, 80, 80));
 }
