@@ -17,5 +17,6 @@ HomeLayout ComputeHomeLayout(const QRect& client) {
         layout.tiles[static_cast<std::size_t>(i)] = {QRect(x, y, s, s),
                                                      QRect(x - 25, y + s + f, s + 50, 5 * f)};
     }
+    layout.patient = QRect(x0 - 25, y + s + 8 * f, 4 * s + 3 * gap + 50, 3 * f);
     return layout;
 }

@@ -13,12 +13,14 @@ struct HomeTile {
 
 struct HomeLayout {
     std::array<HomeTile, kHomeTileCount> tiles;
+    QRect patient;        // the current patient's line
     int labelPoints = 0;  // caption size in points
 };
 
 // Tiles of size S = max(100, width / 10), gaps of S / 2, centred across, their tops at
 // (height − S) / 2 − 50; each label 25 px wider on both sides, starting F below its
-// tile, 5F high, with F = S / 12 points.
+// tile, 5F high, with F = S / 12 points. The patient's line spans the labels,
+// 2F below them and 3F high.
 HomeLayout ComputeHomeLayout(const QRect& client);
 
 // The page a tile opens: patients, preview, playback, settings.

@@ -1,6 +1,7 @@
 #include "app/SorvendiDlg.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "live/VideoWnd.h"
 #include "patients/BrowsePickers.h"
 #include "patients/MnUsrDlg.h"
+#include "patients/PatientRows.h"
 #include "settings/LangText.h"
 #include "settings/MnSetDlg.h"
 #include "store/MediaPaths.h"
@@ -108,7 +110,7 @@ void CSorvendiDlg::CreateChildren() {
         uvc.port = choice.camera.port;
         uvc.changed = 1;
     });
-    videoWnd_->SetPanelHost([this](bool hide) { OnPanelTimer(hide); });
+    videoWnd_->SetPanelHost([this](std::optional<QPoint> click) { OnLiveClick(click); });
     archive_ = std::make_unique<Archive>([this] { PostWindowMessage(this, WM_ARCHIVE_CHANGED); });
     videoWnd_->SetMediaSink([this](const std::string& file) { archive_->MediaSaved(file); });
     viewer_ = new CImageWnd(this);
@@ -258,8 +260,11 @@ void CSorvendiDlg::EnterPage(int page) {
             LayoutPage(PagePatients);
             break;
         case PagePreview:
+            // The page opens with its strip, which hides once a camera shows.
+            controlPanelHidden_ = false;
             LayoutPage(PagePreview);
             videoWnd_->SetPatientName(sysConfig_.patientName);
+            videoWnd_->SetNoCameraText(GetLangText(sysConfig_.profile.Language, kTextNoCamera));
             videoWnd_->RememberCamera(RememberedCameraOf(sysConfig_.uvcConfig));
             videoWnd_->OpenVideo(ToLiveProfile(sysConfig_.profile));
             if (sysConfig_.uvcConfig.changed != 0) {
@@ -337,12 +342,17 @@ void CSorvendiDlg::LayoutPage(int page) {
     update();
 }
 
-void CSorvendiDlg::OnPanelTimer(bool hide) {
+void CSorvendiDlg::OnLiveClick(std::optional<QPoint> click) {
+    const bool hide = !click.has_value();
     if (hide == controlPanelHidden_ || currentPage_ != PagePreview) {
         return;
     }
     controlPanelHidden_ = hide;
     LayoutPage(PagePreview);
+    if (click) {
+        // A click where a button of the hidden strip belongs presses it too.
+        controlPanel_->PressAt(controlPanel_->mapFromGlobal(*click));
+    }
 }
 
 bool CSorvendiDlg::SetCurrentPatient(const std::string& name) {
@@ -423,6 +433,13 @@ void CSorvendiDlg::PaintHome(QPainter& painter) {
                        QRectF(layout.tiles[n].label), TextAlign::Centre, TextAlign::Centre,
                        ColorFromArgb(0xFF8EC31F));
     }
+    // The patient new pictures are filed under, at a glance.
+    const QString patient = GetLangText(sysConfig_.profile.Language, kTileLabelIds[0]) +
+                            QStringLiteral(": ") + DisplayName(sysConfig_.patientName);
+    DrawTextInRect(painter,
+                   QFontMetricsF(font).elidedText(patient, Qt::ElideRight, layout.patient.width()),
+                   font, QRectF(layout.patient), TextAlign::Centre, TextAlign::Centre,
+                   ColorFromArgb(0xFF404040));
 }
 
 void CSorvendiDlg::closeEvent(QCloseEvent* event) {

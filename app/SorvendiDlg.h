@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/Archive.h"
 #include "app/HomeLayout.h"
@@ -71,7 +72,8 @@ class CSorvendiDlg : public QWidget {
     void LayoutPage(int page);
     void PlaceStrip(QWidget* strip, QWidget* picture);
     void PaintHome(QPainter& painter);
-    void OnPanelTimer(bool hide);
+    // The live window's panel timer ran out (no click) or it was clicked.
+    void OnLiveClick(std::optional<QPoint> click);
     bool SetCurrentPatient(const std::string& name);
     void ChooseFromWorklist();
     int StripWidth() const;

@@ -268,6 +268,17 @@ void CMnCtrlDlg::OnCommand(int id) {
     }
 }
 
+bool CMnCtrlDlg::PressAt(QPoint point) {
+    for (int id = kColourModeBtn; id <= kPlaybackBtn; ++id) {
+        const QAbstractButton* button = buttons_[Slot(id)];
+        if (!button->isHidden() && button->geometry().contains(point)) {
+            OnCommand(id);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMnCtrlDlg::Brightness(bool down) {
     if (config_.profile.WIFI != 0) {
         if (!devices_.wifiLibrary) {

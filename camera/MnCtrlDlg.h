@@ -74,6 +74,9 @@ class CMnCtrlDlg : public QWidget {
 
     // Runs the command of a button, as a click does.
     void OnCommand(int id);
+    // Runs the command of the shown button at `point` (in the strip's
+    // coordinates), as a click there does; false when no button is there.
+    bool PressAt(QPoint point);
     // A camera-button event: 256 takes a picture or ends a recording, 512 is
     // the record command.
     void OnCameraButton(int code);

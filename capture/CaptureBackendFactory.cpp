@@ -36,10 +36,11 @@ void TogglePlug(int) {
 
 std::unique_ptr<CaptureBackend> MakeCaptureBackend(const std::string& iniPath) {
     const IniFile ini = IniFile::Load(iniPath);
-    std::vector<VirtualCameraSpec> cameras = ReadVirtualCameras(
-        [&ini](const std::string& key) { return ini.GetString(kVirtualCameraSection, key); });
-    if (!cameras.empty()) {
-        return std::make_unique<VirtualBackend>(std::move(cameras));
+    const IniLookup lookup = [&ini](const std::string& key) {
+        return ini.GetString(kVirtualCameraSection, key);
+    };
+    if (VirtualCamerasEnabled(lookup)) {
+        return std::make_unique<VirtualBackend>(ReadVirtualCameras(lookup));
     }
     return std::make_unique<V4l2Backend>();
 }

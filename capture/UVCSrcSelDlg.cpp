@@ -65,6 +65,7 @@ int CUVCSrcSelDlg::exec() {
 
 void CUVCSrcSelDlg::InitCfg() {
     decided_ = -1;
+    nothingToChoose_ = false;
     list_->DeleteAllItems();
     if (!capture_) {
         return;
@@ -77,10 +78,11 @@ void CUVCSrcSelDlg::InitCfg() {
             list_->SetItemText(row, column++, QString::fromStdString(*text));
         }
     }
+    nothingToChoose_ = scan.rows.empty();
     if (scan.found) {
         choice_ = scan.choice;
         decided_ = Accepted;
-    } else if (!AskOpenOtherDevice()) {
+    } else if (nothingToChoose_ || !AskOpenOtherDevice()) {
         decided_ = Rejected;
     }
 }

@@ -2,7 +2,8 @@
 // The modal choice of USB camera and stream format. A maker's camera is chosen
 // by its USB ids and the dialog ends with OK without showing; otherwise the
 // user is asked whether to use another camera and picks a row of the list of
-// every format of every camera.
+// every format of every camera. With no camera to choose it ends with Cancel
+// at once, asking nothing.
 
 #include <QDialog>
 
@@ -28,6 +29,8 @@ class CUVCSrcSelDlg : public QDialog {
     void Remember(const RememberedCamera& camera) { remembered_ = camera; }
 
     const UVCChoice& Choice() const { return choice_; }
+    // No camera offered a format: the dialog ended without showing or asking.
+    bool NothingToChoose() const { return nothingToChoose_; }
     CMyListCtrl* List() const { return list_; }
 
   protected:
@@ -48,5 +51,6 @@ class CUVCSrcSelDlg : public QDialog {
     CMyListCtrl* list_;
     RememberedCamera remembered_;
     UVCChoice choice_;
+    bool nothingToChoose_ = false;
     int decided_ = -1;  // the result InitCfg settled, or -1 to run for the user
 };

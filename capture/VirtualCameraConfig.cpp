@@ -55,6 +55,14 @@ bool IsVidPid(const std::string& s) {
            std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
+// The key's whole number; 0 when it is missing or not a number.
+int ReadKeyNumber(const IniLookup& lookup, const std::string& key) {
+    int value = 0;
+    std::optional<std::string> text = lookup(key);
+    std::string_view s = text ? Trim(*text) : std::string_view();
+    return !s.empty() && ReadNumber(s, 0, value) ? value : 0;
+}
+
 }  // namespace
 
 std::vector<StreamFormat> ParseVirtualFormats(std::string_view text) {
@@ -81,18 +89,16 @@ std::vector<StreamFormat> ParseVirtualFormats(std::string_view text) {
     return formats;
 }
 
+bool VirtualCamerasEnabled(const IniLookup& lookup) {
+    return ReadKeyNumber(lookup, "Enabled") == 1;
+}
+
 std::vector<VirtualCameraSpec> ReadVirtualCameras(const IniLookup& lookup) {
-    auto number = [&](const std::string& key) {
-        int value = 0;
-        std::optional<std::string> text = lookup(key);
-        std::string_view s = text ? Trim(*text) : std::string_view();
-        return !s.empty() && ReadNumber(s, 0, value) ? value : 0;
-    };
     std::vector<VirtualCameraSpec> cameras;
-    if (number("Enabled") != 1) {
+    if (!VirtualCamerasEnabled(lookup)) {
         return cameras;
     }
-    const int count = std::min(number("Count"), kMaxVirtualCameras);
+    const int count = std::min(ReadKeyNumber(lookup, "Count"), kMaxVirtualCameras);
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
         VirtualCameraSpec spec;

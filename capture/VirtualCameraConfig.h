@@ -32,3 +32,6 @@ std::vector<StreamFormat> ParseVirtualFormats(std::string_view text);
 // Reads the section through lookup(key); empty unless Enabled is 1.
 using IniLookup = std::function<std::optional<std::string>(const std::string& key)>;
 std::vector<VirtualCameraSpec> ReadVirtualCameras(const IniLookup& lookup);
+// Whether Enabled is 1: the virtual cameras, however many (none is a machine
+// without a camera), replace the real ones.
+bool VirtualCamerasEnabled(const IniLookup& lookup);

@@ -18,6 +18,8 @@ constexpr int kAlertPadding = 20;     // left and right of the alert's text
 constexpr int kAlertAboveBadge = 20;  // between the alert and the badge
 constexpr int kLineWidth = 280;       // the date, time and patient lines
 constexpr int kLineHeight = 32;
+constexpr int kMessagePoints = 20;
+constexpr int kMessageMargin = 40;  // left and right of the page's message
 
 QFont Arial16() {
     return MakeFont(kFontFamily, 16);
@@ -84,6 +86,13 @@ void PaintNoSignal(QPainter& painter, const QRect& where) {
     painter.drawText(where, Qt::AlignCenter, QStringLiteral("No signal"));
 }
 
+// A message on the black page, in lines that fit the window.
+void PaintMessage(QPainter& painter, const QRect& client, const QString& message) {
+    DrawTextInRect(painter, message, MakeFont(kFontFamily, kMessagePoints),
+                   QRectF(client.adjusted(kMessageMargin, 0, -kMessageMargin, 0)),
+                   TextAlign::Centre, TextAlign::Centre, Qt::white);
+}
+
 }  // namespace
 
 QImage RenderNoticeBadge(const NoticeView& notice) {
@@ -108,6 +117,8 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
     if (scene.live.isNull()) {
         if (scene.noSignal) {
             PaintNoSignal(painter, client);
+        } else if (!scene.message.isEmpty()) {
+            PaintMessage(painter, client, scene.message);
         }
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Composes one repaint of the live window: the live picture (and the newest stored
 // picture in the dual layouts) on black, "No signal" when the camera is gone,
-// the notice badge, the date, the time and the patient line.
+// the page's message when there is no picture, the notice badge, the date,
+// the time and the patient line.
 
 #include <QImage>
 #include <QRect>
@@ -19,6 +20,7 @@ struct LiveScene {
     int dualScreen = 0;
     NoticeView notice;
     bool noSignal = false;  // the live picture is dimmed under "No signal"
+    QString message;        // shown in the middle of a page without a picture
     QString patient;
     std::time_t now = 0;
 };

@@ -65,7 +65,9 @@ bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
     CUVCSrcSelDlg dialog(capture_.get(), profile.videoMode, this);
     dialog.Remember(rememberedCamera_);
     if (dialog.exec() != QDialog::Accepted) {
+        noCamera_ = dialog.NothingToChoose();
         WatchForCameras(profile);
+        update();
         return false;
     }
     UVCChoice choice = dialog.Choice();
@@ -173,6 +175,7 @@ void CVideoWnd::CloseVideo() {
     usbDevicePath_.clear();
     paintReady_ = false;
     noSignal_ = false;
+    noCamera_ = false;
     display_.Clear();
     notices_.Close();
     update();
@@ -413,6 +416,9 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
     scene.notice = notices_.View();
     scene.noSignal = noSignal_;
     scene.patient = QString::fromStdString(patient_);
+    if (noCamera_) {
+        scene.message = noCameraText_;
+    }
     scene.now = std::time(nullptr);
     PaintLiveScene(painter, rect(), scene);
 }
@@ -430,8 +436,9 @@ void CVideoWnd::timerEvent(QTimerEvent* event) {
         return;
     }
     panelTimer_.stop();
-    if (panelHost_) {
-        panelHost_(true);
+    // Without a camera the strip, and with it the way home, stays.
+    if (panelHost_ && IsOpen()) {
+        panelHost_(std::nullopt);
     }
 }
 
@@ -439,7 +446,7 @@ void CVideoWnd::mousePressEvent(QMouseEvent* event) {
     std::printf("%s:%d\n", "CVideoWnd::OnLButtonDown", __LINE__);
     if (event->button() == Qt::LeftButton) {
         if (panelHost_) {
-            panelHost_(false);
+            panelHost_(event->globalPosition().toPoint());
         }
         RestartPanelTimer();
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -54,9 +55,15 @@ class CVideoWnd : public QWidget {
     // The camera the settings remember, offered to the selection at each
     // opening of the USB camera.
     void RememberCamera(const RememberedCamera& camera) { rememberedCamera_ = camera; }
-    // Called with true when the panel timer runs out and false on a click: the
-    // main window hides or shows its control panel strip.
-    void SetPanelHost(std::function<void(bool hide)> host) { panelHost_ = std::move(host); }
+    // Called without a point when the panel timer runs out (the main window
+    // hides its control strip) and with the global position of each left click
+    // (it shows the strip and presses the button that comes back under the
+    // click). While no camera is open the strip is never hidden.
+    void SetPanelHost(std::function<void(std::optional<QPoint> click)> host) {
+        panelHost_ = std::move(host);
+    }
+    // What the page says while no USB camera is found, in the current language.
+    void SetNoCameraText(const QString& text) { noCameraText_ = text; }
     void SetPatientName(const std::string& name) { patient_ = name; }
     // Told each picture written and each recording finished, on the thread
     // that wrote it (the video thread or the interface thread); it must not
@@ -76,6 +83,9 @@ class CVideoWnd : public QWidget {
     bool OpenDevice(int index, const StreamFormat& format, StreamFormat* opened = nullptr);
     void CloseVideo();
     bool IsOpen() const { return source_ != nullptr; }
+    // The USB camera was wanted and none is there: the page says so and a
+    // camera plugged in later opens by itself.
+    bool NoCamera() const { return noCamera_; }
     // The capture backend's handle of the open USB camera (its V4L2 node); empty
     // while no USB camera is open.
     const std::string& UsbDevicePath() const { return usbDevicePath_; }
@@ -147,7 +157,8 @@ class CVideoWnd : public QWidget {
     SourceOpener wifiOpener_;
     std::function<void(const UVCChoice&)> usbChoiceSink_;
     RememberedCamera rememberedCamera_;
-    std::function<void(bool)> panelHost_;
+    std::function<void(std::optional<QPoint>)> panelHost_;
+    QString noCameraText_;
     std::function<void(const std::string&)> mediaSink_;
     std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots
     std::unique_ptr<LiveSource> source_;
@@ -177,4 +188,5 @@ class CVideoWnd : public QWidget {
     QBasicTimer cameraWatch_;  // runs while the live page has no USB camera
     LiveProfile watchProfile_;
     int knownCameras_ = 0;
+    bool noCamera_ = false;
 };

@@ -12,6 +12,8 @@ TEST(HomeLayout, FullHdTilesAndLabels) {
         EXPECT_EQ(t.tile, QRect(432 + i * 288, 394, 192, 192)) << i;
         EXPECT_EQ(t.label, QRect(t.tile.x() - 25, 394 + 192 + 16, 242, 80)) << i;
     }
+    // The patient's line spans the labels, 32 pixels below them.
+    EXPECT_EQ(l.patient, QRect(407, 394 + 192 + 128, 1106, 48));
 }
 
 TEST(HomeLayout, NarrowClientKeepsHundredPixelTiles) {

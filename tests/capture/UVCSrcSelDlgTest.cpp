@@ -14,7 +14,6 @@
 #include "capture/UVCSrcSelDlg.h"
 #include "capture/VirtualBackend.h"
 #include "ui/MyListCtrl.h"
-#include "ui/WindowMessage.h"
 
 namespace {
 
@@ -224,6 +223,7 @@ TEST(UVCSrcSelDlg, OtherCameraAsksAndNoCancels) {
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
     EXPECT_EQ(dlg.asked, 1);
     EXPECT_FALSE(dlg.everShown);
+    EXPECT_FALSE(dlg.NothingToChoose());
 }
 
 TEST(UVCSrcSelDlg, UserPicksARowAfterTheReminder) {
@@ -259,17 +259,16 @@ TEST(UVCSrcSelDlg, UserPicksARowAfterTheReminder) {
     EXPECT_EQ(dlg.Choice().frameRate, 30);
 }
 
-TEST(UVCSrcSelDlg, NoCameraLeavesEmptyListAndMessageCancels) {
+// With no camera there is nothing to choose: the dialog ends with Cancel at
+// once, neither shown nor asking; the caller says there is no camera.
+TEST(UVCSrcSelDlg, NoCameraEndsWithoutAskingOrShowing) {
     auto capture = CaptureOf({});
     ScriptedDlg dlg(capture.get(), 0);
     dlg.answerYes = true;
-    QTimer::singleShot(0, &dlg, [&] {
-        EXPECT_EQ(dlg.List()->GetItemCount(), 0);
-        Button(dlg, "OK")->click();
-        EXPECT_EQ(dlg.reminded, 1);
-        PostWindowMessage(&dlg, WM_UVC_SELECT_CANCEL);
-    });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+    EXPECT_EQ(dlg.asked, 0);
+    EXPECT_FALSE(dlg.everShown);
+    EXPECT_TRUE(dlg.NothingToChoose());
 }
 
 }  // namespace

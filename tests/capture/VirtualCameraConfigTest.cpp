@@ -40,6 +40,10 @@ TEST(VirtualCameraConfig, OffUnlessEnabled) {
     EXPECT_TRUE(ReadVirtualCameras(From({})).empty());
     EXPECT_TRUE(ReadVirtualCameras(From({{"Enabled", "0"}, {"Count", "2"}})).empty());
     EXPECT_TRUE(ReadVirtualCameras(From({{"Enabled", "yes"}, {"Count", "2"}})).empty());
+    EXPECT_FALSE(VirtualCamerasEnabled(From({{"Enabled", "yes"}, {"Count", "2"}})));
+    // On with no camera: a machine without any, the real ones not used either.
+    EXPECT_TRUE(VirtualCamerasEnabled(From({{"Enabled", "1"}, {"Count", "0"}})));
+    EXPECT_TRUE(ReadVirtualCameras(From({{"Enabled", "1"}, {"Count", "0"}})).empty());
 }
 
 TEST(VirtualCameraConfig, CamerasWithDefaultsAndCheckedIds) {

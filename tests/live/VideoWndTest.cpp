@@ -508,23 +508,50 @@ TEST_F(VideoWndTest, RecordingGoesOnAcrossAnUnplug) {
               0);
 }
 
-// The live page opened without a camera runs the choice again by itself when
-// one is plugged in: a maker's camera opens at once, with no further question.
-TEST_F(VideoWndTest, CameraPluggedInLaterOpensByItself) {
-    MakeWindow({MakerCamera()});
-    usbCamera_->unplugged = true;
-    DialogAnswerer answerer(false, -1);
-    EXPECT_FALSE(OpenUsb(1));
-    EXPECT_EQ(answerer.questions, 1);
-    RunFor(std::chrono::milliseconds(1500));
-    EXPECT_FALSE(window_->IsOpen());
-    EXPECT_EQ(answerer.questions, 1) << "asked again with no camera plugged in";
+// Whether the middle of the window shows white text on black.
+bool ShowsWhiteText(CVideoWnd& window) {
+    const QImage shot = window.grab().toImage();
+    for (int y = shot.height() / 3; y < shot.height() * 2 / 3; ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y).lightness() > 200) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
-    usbCamera_->unplugged = false;
-    EXPECT_TRUE(RunUntil([&] { return window_->IsOpen(); }));
-    EXPECT_TRUE(WaitForPicture(640, 480));
-    EXPECT_EQ(answerer.questions, 1);
-    EXPECT_EQ(choices_.size(), 1u);
+// The live page opened without a camera asks nothing and says so; a camera
+// plugged in later is taken by the choice rules by itself: a maker's camera
+// opens at once, another is asked for (now there is a camera to choose).
+TEST_F(VideoWndTest, WithoutACameraThePageSaysSoAndOpensOnePluggedInLater) {
+    const struct {
+        VirtualCameraSpec camera;
+        int questions;  // once it is plugged in
+        QSize picture;
+    } cases[] = {{MakerCamera(), 0, {640, 480}}, {OtherCamera(), 1, {320, 240}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera.name);
+        MakeWindow({c.camera});
+        window_->SetNoCameraText(QStringLiteral("No camera found."));
+        usbCamera_->unplugged = true;
+        DialogAnswerer answerer(true, 1);  // row 1: RGB24 320 x 240 of the other camera
+        EXPECT_FALSE(OpenUsb(1));
+        EXPECT_TRUE(window_->NoCamera());
+        EXPECT_TRUE(ShowsWhiteText(*window_));
+        RunFor(std::chrono::milliseconds(1500));
+        EXPECT_FALSE(window_->IsOpen());
+        EXPECT_EQ(answerer.questions + answerer.lists, 0) << "asked with no camera plugged in";
+
+        usbCamera_->unplugged = false;
+        EXPECT_TRUE(RunUntil([&] { return window_->IsOpen(); }));
+        EXPECT_TRUE(WaitForPicture(c.picture.width(), c.picture.height()));
+        EXPECT_FALSE(window_->NoCamera());
+        EXPECT_EQ(answerer.questions, c.questions);
+        EXPECT_EQ(choices_.size(), 1u);
+        window_->CloseVideo();
+        choices_.clear();
+    }
 }
 
 // Every way a save can fail, met while the live view runs: the camera's
