@@ -101,11 +101,15 @@ endfunction()
 
 # orvex_test(name [QT] SOURCES ... LIBS ...): one GoogleTest program, its cases run by CTest.
 # QT: main() makes a QApplication first (widget tests). Widget tests run on the
-# offscreen platform; every test finds the build's program folder.
+# offscreen platform (PLATFORM: with these options, such as its screens);
+# every test finds the build's program folder.
 function(orvex_test name)
-  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
+  endif()
+  if(NOT A_PLATFORM)
+    set(A_PLATFORM offscreen)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -130,7 +134,7 @@ function(orvex_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${A_PLATFORM}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
 # orvex_shared_libraries(out dir): the shared libraries made in `dir` and its
