@@ -212,11 +212,12 @@ void CSorvendiDlg::EndSplash() {
 }
 
 void CSorvendiDlg::ShowPage(int page) {
-    LeavePage(currentPage_);
-    EnterPage(page);
+    if (LeavePage(currentPage_)) {
+        EnterPage(page);
+    }
 }
 
-void CSorvendiDlg::LeavePage(int page) {
+bool CSorvendiDlg::LeavePage(int page) {
     switch (page) {
         case PageHome:
             infoShow_->HideClock();
@@ -240,7 +241,9 @@ void CSorvendiDlg::LeavePage(int page) {
             break;
         case PageDrawing:
             // Unsaved strokes are offered for saving, then released.
-            drawingPanel_->LeavePage();
+            if (!drawingPanel_->LeavePage()) {
+                return false;
+            }
             drawingPanel_->hide();
             videoWnd_->hide();
             viewer_->hide();
@@ -248,6 +251,7 @@ void CSorvendiDlg::LeavePage(int page) {
         default:
             break;
     }
+    return true;
 }
 
 void CSorvendiDlg::EnterPage(int page) {
@@ -443,6 +447,11 @@ void CSorvendiDlg::PaintHome(QPainter& painter) {
 }
 
 void CSorvendiDlg::closeEvent(QCloseEvent* event) {
+    // Unsaved marks are asked about as on leaving the page; Cancel keeps the program open.
+    if (currentPage_ == PageDrawing && !drawingPanel_->LeavePage()) {
+        event->ignore();
+        return;
+    }
     Shutdown();
     event->accept();
 }

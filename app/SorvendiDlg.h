@@ -67,7 +67,8 @@ class CSorvendiDlg : public QWidget {
     void LoadHomePictures();
     void EndSplash();
     void ShowPage(int page);
-    void LeavePage(int page);
+    // False when the page stays (the drawing page's Cancel or failed save).
+    bool LeavePage(int page);
     void EnterPage(int page);
     void LayoutPage(int page);
     void PlaceStrip(QWidget* strip, QWidget* picture);

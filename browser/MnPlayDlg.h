@@ -89,7 +89,7 @@ class CMnPlayDlg : public QWidget {
     void TakeThumbs();
     void RequestThumbs();
     void OpenItem(int index);
-    void RefreshChosenThumb();
+    void TakeSavedCopy();
     void ShowPage(int page);
 
     CImageWnd* viewer_;

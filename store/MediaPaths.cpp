@@ -157,6 +157,16 @@ std::string MakeMediaFileName(bool picture, std::string_view patient, std::time_
     return path;
 }
 
+std::string MarkedCopyName(const std::string& original, int n) {
+    const std::size_t slash = original.rfind('/');
+    std::size_t dot = original.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        dot = original.size();
+    }
+    const std::string mark = n <= 1 ? "_m" : "_m" + std::to_string(n);
+    return original.substr(0, dot) + mark + original.substr(dot);
+}
+
 bool EnsurePatientFolder(const std::string& folder) {
     struct stat st {};
     if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

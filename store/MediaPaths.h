@@ -46,6 +46,11 @@ std::string PatientFolder(std::string_view name);
 std::string MakeMediaFileName(bool picture, std::string_view patient,
                               std::time_t now = std::time(nullptr));
 
+// The name of the n-th candidate (n >= 1) for the marked copy of picture
+// `original`, beside it with its extension: "<stem>_m<ext>" for n = 1, then
+// "<stem>_m2<ext>", … The caller takes the first that is free.
+std::string MarkedCopyName(const std::string& original, int n);
+
 // Creates the folder (one level; the parent must exist) if it is not an
 // existing directory. Returns whether a folder was created.
 bool EnsurePatientFolder(const std::string& folder);
