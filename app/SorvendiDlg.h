@@ -91,6 +91,7 @@ class CSorvendiDlg : public QWidget {
     static constexpr int kSplashTickMs = 100;
     static constexpr int kSplashTicks = 30;
     bool homeShown_ = false;
+    bool shuttingDown_ = false;  // while the close waits for the last recording
     int splashTicks_ = 0;
     QBasicTimer splashTimer_;  // timer 100
     QImage splash_;

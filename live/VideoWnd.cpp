@@ -45,6 +45,23 @@ CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent
 
 CVideoWnd::~CVideoWnd() {
     CloseVideo();
+    FinishRecordings(std::chrono::milliseconds(CVideoRecorder::kCloseWaitMs));
+}
+
+bool CVideoWnd::FinishRecordings(std::chrono::milliseconds wait) {
+    recorder_.Stop();
+    values_.recording = 0;
+    const bool final = recorder_.WaitForLastFile(wait);
+    HandOverFinishedFiles();
+    return final;
+}
+
+void CVideoWnd::HandOverFinishedFiles() {
+    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+        if (mediaSink_) {
+            mediaSink_(recorded);
+        }
+    }
 }
 
 bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
@@ -169,6 +186,8 @@ void CVideoWnd::CloseVideo() {
         }
         thread_.join();
     }
+    // Those finished since the thread's last pass.
+    HandOverFinishedFiles();
     panelTimer_.stop();
     cameraWatch_.stop();
     source_.reset();
@@ -390,11 +409,7 @@ void CVideoWnd::Video_Thread() {
         const std::string failure = RecordStep(recorder_, values_.recording, picture,
                                                pipeline_.Width(), pipeline_.Height());
         // Recordings whose files are finished, also those rewritten after their stop.
-        for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-            if (mediaSink_) {
-                mediaSink_(recorded);
-            }
-        }
+        HandOverFinishedFiles();
         if (!failure.empty()) {
             ShowNotice(kNoticeRecording, 1, 1);
             ShowAlert(failure);

@@ -49,6 +49,7 @@ struct RecorderSession {
     std::atomic<bool> hasData{false};
     std::atomic<bool> failed{false};  // the encoder left its loop on an error
     std::atomic<int> systemError{0};  // then the errno of the failed file operation
+    std::atomic<int> rewritten{0};    // how far the plain-MP4 rewrite has read, 0 to 1000
     std::mutex lock;  // guards `written` and `done` and wakes the encoder's sleep early
     std::condition_variable changed;
     bool written = false;  // the encoder has ended and the file is complete
@@ -119,7 +120,7 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
     // A normally ended recording becomes a plain MP4; until then (and when
     // that fails) the fragmented file stays, which plays as well.
     std::string error;
-    if (finished && !RewriteAsPlainMp4(s->fileName, &error)) {
+    if (finished && !RewriteAsPlainMp4(s->fileName, &error, &s->rewritten)) {
         std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
                     s->fileName.c_str(), error.c_str());
     }
@@ -159,16 +160,29 @@ CVideoRecorder::CVideoRecorder() : finished_(std::make_shared<FinishedFiles>()) 
 CVideoRecorder::~CVideoRecorder() {
     Stop();
     // The program is closing: give the last file the time to become a plain MP4.
+    WaitForLastFile(std::chrono::milliseconds(kCloseWaitMs));
+}
+
+int CVideoRecorder::LastFileProgress() const {
     std::shared_ptr<RecorderSession> last;
     {
         std::lock_guard guard(nameLock_);
         last = writing_.lock();
     }
-    if (last) {
-        std::unique_lock guard(last->lock);
-        last->changed.wait_for(guard, std::chrono::milliseconds(kCloseWaitMs),
-                               [&] { return last->done; });
+    return last ? last->rewritten.load() : 1000;
+}
+
+bool CVideoRecorder::WaitForLastFile(std::chrono::milliseconds wait) {
+    std::shared_ptr<RecorderSession> last;
+    {
+        std::lock_guard guard(nameLock_);
+        last = writing_.lock();
     }
+    if (!last) {
+        return true;
+    }
+    std::unique_lock guard(last->lock);
+    return last->changed.wait_for(guard, wait, [&] { return last->done; });
 }
 
 bool CVideoRecorder::SetFileName(const std::string& path) {

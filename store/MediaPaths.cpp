@@ -13,8 +13,16 @@
 
 namespace {
 
-std::mutex g_folderLock;  // guards g_appFolder
+std::mutex g_folderLock;  // guards g_appFolder and g_dataFolder
 std::string g_appFolder;
+std::string g_dataFolder;  // empty: the program folder
+
+std::string WithoutTrailingSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
 
 std::string ExecutableFolder() {
     std::array<char, 4096> buffer{};
@@ -66,14 +74,27 @@ std::string GetAppFolder() {
 
 void SetAppFolder(const std::string& folder) {
     std::lock_guard lock(g_folderLock);
-    g_appFolder = folder;
-    while (g_appFolder.size() > 1 && g_appFolder.back() == '/') {
-        g_appFolder.pop_back();
+    g_appFolder = WithoutTrailingSlash(folder);
+    g_dataFolder.clear();
+}
+
+std::string GetDataFolder() {
+    {
+        std::lock_guard lock(g_folderLock);
+        if (!g_dataFolder.empty()) {
+            return g_dataFolder;
+        }
     }
+    return GetAppFolder();
+}
+
+void SetDataFolder(const std::string& folder) {
+    std::lock_guard lock(g_folderLock);
+    g_dataFolder = WithoutTrailingSlash(folder);
 }
 
 std::string GetPatientDataFolder() {
-    return GetAppFolder() + "/patientdata";
+    return GetDataFolder() + "/patientdata";
 }
 
 bool IsValidPatientName(std::string_view name) {
