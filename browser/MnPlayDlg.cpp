@@ -73,7 +73,12 @@ void CMnPlayDlg::OnSendAgain() {
     if (!archive_ || index < 0) {
         return;
     }
-    archive_.sendAgain(thumbs_->Column().Item(index).path);
+    const std::string problem = archive_.sendAgain(thumbs_->Column().Item(index).path);
+    if (!problem.empty()) {
+        QMessageBox::information(
+            this, QStringLiteral("Send again"),
+            QStringLiteral("Not sent: %1.").arg(QString::fromStdString(problem)));
+    }
 }
 
 CMnPlayDlg::~CMnPlayDlg() {
