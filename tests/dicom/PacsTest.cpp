@@ -120,7 +120,8 @@ TEST_F(PacsTest, QueueWaitsWhileTheArchiveIsDownThenSendsEachOnce) {
     EXPECT_EQ(changes, 0);
 
     ASSERT_TRUE(pacs_.Start());
-    ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent); }, 20s));
+    // The worker tells of each outcome just after recording it.
+    ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent) && changes >= 3; }, 20s));
     EXPECT_EQ(pacs_.Instances().size(), 3u);
     EXPECT_GE(changes, 3);
     // A picture taken later is queued, the worker woken, and it goes out; a
