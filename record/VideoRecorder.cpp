@@ -124,15 +124,17 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
         std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
                     s->fileName.c_str(), error.c_str());
     }
+    // Handed out before it counts as done, so whoever waited for that finds it.
+    if (access(s->fileName.c_str(), F_OK) == 0) {
+        std::lock_guard guard(s->finished->lock);
+        s->finished->files.push_back(s->fileName);
+    }
+    s->rewritten = 1000;  // final, rewritten or not
     {
         std::lock_guard guard(s->lock);
         s->done = true;
     }
     s->changed.notify_all();
-    if (access(s->fileName.c_str(), F_OK) == 0) {
-        std::lock_guard guard(s->finished->lock);
-        s->finished->files.push_back(s->fileName);
-    }
 }
 
 // The encoder thread: the recording, then the memory its session held (the

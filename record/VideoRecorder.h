@@ -76,7 +76,8 @@ class CVideoRecorder {
     // Waits at most `wait` for the last recording's file to be final (plain
     // MP4 written, or left fragmented); true when it is, or when there is none.
     bool WaitForLastFile(std::chrono::milliseconds wait);
-    // How far the last file's plain-MP4 rewrite has come, 0 to 1000.
+    // How far the last file's plain-MP4 rewrite has come, 0 to 1000 (1000
+    // once the file is final).
     int LastFileProgress() const;
     // The recordings whose files were finished since the last call (plain MP4
     // written, or left fragmented when that failed), oldest first; files the

@@ -183,7 +183,7 @@ TEST_F(VideoRecorderTest, RunningFileIsKnownWhileTheFileIsWritten) {
     // handed out once as finished.
     EXPECT_TRUE(recorder.WaitForLastFile(30s));
     EXPECT_EQ(recorder.RunningFile(), "");
-    EXPECT_GT(recorder.LastFileProgress(), 900);
+    EXPECT_EQ(recorder.LastFileProgress(), 1000);
     EXPECT_EQ(recorder.TakeFinishedFiles(), std::vector<std::string>{path});
     EXPECT_TRUE(recorder.TakeFinishedFiles().empty());
     EXPECT_FALSE(recorder.Start(320, 240)) << "the file exists now";
