@@ -111,8 +111,8 @@ CDrawingMode::SaveOutcome CDrawingMode::SaveAnnotated(std::string* reason) {
     down_ = false;
     // Only while the picture drawn on (or its marked copy) is still shown.
     const std::string& shown = markedPath_.empty() ? path_ : markedPath_;
-    if (path_.empty() || canvas_.Path() != shown || picture_.isNull() ||
-        !canvas_.ShowsPicture() || !HasUnsavedChanges()) {
+    if (path_.empty() || canvas_.Path() != shown || picture_.isNull() || !canvas_.ShowsPicture() ||
+        !HasUnsavedChanges()) {
         return SaveOutcome::Nothing;
     }
     const QImage marked = BlendLayer(picture_, layer_.Image());

@@ -96,10 +96,10 @@ class CDrawingMode : public QObject, public ViewerDrawing {
 
     ViewerCanvas& canvas_;
     StrokeLayer layer_;
-    QImage picture_;    // the visit's unmarked picture, Format_RGB32
+    QImage picture_;          // the visit's unmarked picture, Format_RGB32
     std::string path_;        // its file
     std::string markedPath_;  // the visit's marked copy, once saved
-    QImage surface_;    // picture and layer as the unzoomed client shows them
+    QImage surface_;          // picture and layer as the unzoomed client shows them
     bool surfaceValid_ = false;
     std::uint64_t savedChanges_ = 0;  // the layer's change count at the last save
     bool savedThisVisit_ = false;

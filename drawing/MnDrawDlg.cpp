@@ -158,9 +158,9 @@ int CMnDrawDlg::OnSave() {
             PostWindowMessage(browser_, WM_REFRESH_THUMB);
             return 1;
         case CDrawingMode::SaveOutcome::Failed:
-            QMessageBox::warning(
-                this, QCoreApplication::applicationName(),
-                QStringLiteral("The drawing was not saved: %1.").arg(QString::fromStdString(reason)));
+            QMessageBox::warning(this, QCoreApplication::applicationName(),
+                                 QStringLiteral("The drawing was not saved: %1.")
+                                     .arg(QString::fromStdString(reason)));
             return 0;
         case CDrawingMode::SaveOutcome::Nothing:
             break;

@@ -411,8 +411,9 @@ TEST_F(DrawingModeTest, FailedSavesChangeNothingOnDiskAndSayWhy) {
                 break;
             }
             default: {
-                std::filesystem::permissions(media_.Folder(), std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::owner_exec);
+                std::filesystem::permissions(
+                    media_.Folder(),
+                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
                 {
                     const UnprivilegedFileAccess user;
                     if (user.Active()) {

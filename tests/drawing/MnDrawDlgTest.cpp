@@ -284,9 +284,9 @@ TEST_F(DrawPanelTest, LeavingOffersToSaveUnsavedStrokes) {
     }
     EXPECT_EQ(Refreshes(), 1);
     EXPECT_EQ(read(path_), before) << "the picture taken is never written";
-    EXPECT_LT(qGray(QImage(QString::fromStdString(media_.Path("VX20200101000000_m.jpg")))
-                        .pixel(660, 25)),
-              60);
+    EXPECT_LT(
+        qGray(QImage(QString::fromStdString(media_.Path("VX20200101000000_m.jpg"))).pixel(660, 25)),
+        60);
 
     // Nothing new: no question.
     viewer_->OpenMediaFile(path_);
