@@ -287,6 +287,26 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
     }
 }
 
+void CVideoWnd::FollowRecordingWithoutSignal() {
+    if (values_.recording.load() == 0) {
+        recorder_.Stop();  // finishes the file when a recording runs
+        HandOnFinishedRecordings();
+    } else if (!recorder_.IsRunning() && values_.recording.exchange(0) != 0) {
+        std::printf("%s:%d recording not started: no signal\n",
+                    "CVideoWnd::FollowRecordingWithoutSignal", __LINE__);
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert("Recording not started: the camera has no signal");
+    }
+}
+
+void CVideoWnd::HandOnFinishedRecordings() {
+    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+        if (mediaSink_) {
+            mediaSink_(recorded);
+        }
+    }
+}
+
 void CVideoWnd::HandleModeAndKey(int& lastMode) {
     const int mode = source_->ReadMode();
     if (mode > 0 && mode != lastMode) {
@@ -345,6 +365,9 @@ void CVideoWnd::Video_Thread() {
     while (running_) {
         // Before a picture is taken: a reopen replaces the source's mailbox.
         FollowSignal(watch);
+        if (noSignal_) {
+            FollowRecordingWithoutSignal();
+        }
         FrameMailbox* mailbox = source_->Mailbox();
         FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
         const auto now = Clock::now();
@@ -390,11 +413,7 @@ void CVideoWnd::Video_Thread() {
         const std::string failure = RecordStep(recorder_, values_.recording, picture,
                                                pipeline_.Width(), pipeline_.Height());
         // Recordings whose files are finished, also those rewritten after their stop.
-        for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-            if (mediaSink_) {
-                mediaSink_(recorded);
-            }
-        }
+        HandOnFinishedRecordings();
         if (!failure.empty()) {
             ShowNotice(kNoticeRecording, 1, 1);
             ShowAlert(failure);

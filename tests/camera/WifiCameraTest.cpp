@@ -1,7 +1,7 @@
 // The WiFi camera source with our camera library against the simulator: the
 // pictures, keys and mode the live window takes, its start and stop, and a
-// camera that stalls or goes away and comes back (also run under
-// ThreadSanitizer).
+// camera that stalls, goes away and comes back, or sends pictures that cannot
+// be decoded (also run under ThreadSanitizer).
 
 #include "camera/WifiCamera.h"
 
@@ -104,6 +104,19 @@ TEST(WifiCamera, SizeChangeIsFollowedAndMadeUpSizesSkipped) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->height, 480);
     EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{320, 240}}));
+}
+
+// A camera that keeps sending complete pictures that cannot be decoded (each
+// claims 60000 x 60000 pixels) has no signal, like a silent one, and stays so
+// through its reconnections; none of its pictures reaches the mailbox.
+TEST(WifiCamera, PicturesThatCannotBeDecodedAreNoSignal) {
+    NetworkCamera simulator = Simulator({"--undecodable-from", "1"});
+    ASSERT_TRUE(simulator.Running());
+    CWifiCamera camera(Library(), simulator.Address());
+    ASSERT_TRUE(camera.Start());
+    EXPECT_TRUE(WaitFor([&] { return !camera.HasSignal(); }, seconds(10)));
+    EXPECT_FALSE(NextPicture(camera, milliseconds(2500)));
+    EXPECT_FALSE(camera.HasSignal());
 }
 
 TEST(WifiCamera, SecondStartStartsNothing) {
