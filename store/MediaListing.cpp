@@ -108,7 +108,10 @@ std::string MediaTimeText(std::time_t time) {
 
 int MediaDateKey(std::time_t time) {
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) {
+    // A file time outside the years 0 to 9999 (set by hand or by a broken
+    // clock) has no key: the key of its year might not fit.
+    if (localtime_r(&time, &local) == nullptr || local.tm_year < -1900 ||
+        local.tm_year + 1900 > 9999) {
         return 0;
     }
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;

@@ -20,8 +20,8 @@ MediaKind MediaKindOf(std::string_view path);
 // The local time as "%Y/%m/%d %H:%M:%S".
 std::string MediaTimeText(std::time_t time);
 
-// Year x 10000 + month x 100 + day of the local time (20190419); a component
-// that cannot be converted counts as 0.
+// Year x 10000 + month x 100 + day of the local time (20190419); 0 for a time
+// that cannot be converted or lies outside the years 0 to 9999.
 int MediaDateKey(std::time_t time);
 
 struct MediaFile {

@@ -125,6 +125,11 @@ TEST_F(MediaListing, TimeTextsAndDateKeys) {
         EXPECT_EQ(MediaTimeText(c.time), c.text) << c.time;
         EXPECT_EQ(MediaDateKey(c.time), c.key) << c.time;
     }
+    // A file time whose year has no key (found by fuzzing: the key overflowed).
+    for (const std::time_t beyond :
+         {std::time_t{400'000'000'000}, std::time_t{1} << 55, -(std::time_t{1} << 55)}) {
+        EXPECT_EQ(MediaDateKey(beyond), 0) << beyond;
+    }
 }
 
 // Pictures and recordings only, regular files only; newest first, files of
