@@ -89,7 +89,7 @@ void MakePlain(const std::string& file) {
          RewriteAsPlainMp4(file, &error))) {
         return;
     }
-    std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
+    std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::MakePlain", __LINE__,
                 file.c_str(), error.c_str());
 }
 
