@@ -37,9 +37,9 @@ struct MediaFile {
 // moment by path. A missing or unreadable folder lists nothing.
 std::vector<MediaFile> ListFolderMedia(const std::string& folder);
 
-// The pictures and recordings of every patient folder (a real folder directly
-// inside `root`; links are not followed) whose date key d satisfies
-// lower <= d < upper, in the same order as ListFolderMedia.
+// The pictures and recordings of every patient folder (a folder, or a link to
+// one, directly inside `root`, as the patient list takes them) whose date key
+// d satisfies lower <= d < upper, in the same order as ListFolderMedia.
 std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, int upperKey);
 
 // The file as it is on disk now: size and times refreshed, false when it is
