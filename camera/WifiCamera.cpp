@@ -84,12 +84,15 @@ bool CWifiCamera::Start() {
         std::printf("%s:%d no JPEG decoder\n", "CWifiCamera::Start", __LINE__);
         return false;
     }
-    const int preview = library_->StartPreview(address_);
-    std::printf("start preview:%s\n", address_.c_str());
-    if (preview == 0) {
+    if (!library_->IsLoaded()) {
+        std::printf("%s:%d no camera library\n", "CWifiCamera::Start", __LINE__);
         return false;
     }
-    shared_->signal = true;
+    const int preview = library_->StartPreview(address_);
+    std::printf("start preview:%s\n", address_.c_str());
+    // A camera that is not there yet is looked for by the frame thread, with
+    // no signal meanwhile.
+    shared_->signal = preview != 0;
     shared_->running = true;
     shared_->frameDone.Reset();
     shared_->keyDone.Reset();
@@ -152,7 +155,9 @@ bool CWifiCamera::HasSignal() const {
 void CWifiCamera::FrameThread(std::shared_ptr<Shared> s, int preview) {
     const MlCamera& library = *s->library;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kMlFrameBufferSize]);
-    PictureWatch watch(Clock::now());
+    // A stream that did not start is lost from the start, and tried again at once.
+    const auto start = Clock::now();
+    PictureWatch watch(preview != 0 ? start : start - PictureWatch::kLostAfter);
     while (buffer && s->running) {
         const int bytes = library.GetVideoFrame(preview, buffer.get(), kMlFrameBufferSize);
         const auto now = Clock::now();
@@ -169,8 +174,9 @@ void CWifiCamera::FrameThread(std::shared_ptr<Shared> s, int preview) {
             std::printf("%s:%d a picture of %d bytes cannot be decoded\n",
                         "CWifiCamera::FrameThread", __LINE__, bytes);
         }
-        // Cameras reboot, drop out of the network or send broken pictures:
-        // after 2 s without a picture, start the stream again about once a second.
+        // Cameras reboot, drop out of the network, are not there yet or send
+        // broken pictures: after 2 s without a picture that can be shown, start
+        // the stream again about once a second.
         if (watch.Lost(now) && s->signal.exchange(false)) {
             std::printf("%s:%d no signal\n", "CWifiCamera::FrameThread", __LINE__);
         }

@@ -131,10 +131,15 @@ std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, in
                                        int* error) {
     std::vector<MediaFile> files;
     const int failure = ForEachEntry(root, [&](const char* name, const struct stat& st) {
-        if (!S_ISDIR(st.st_mode)) {
+        const std::string folder = root + "/" + name;
+        // A link to a folder is a patient as the patient list shows it; its
+        // files are listed through the link like any other patient's.
+        struct stat target {};
+        if (!S_ISDIR(st.st_mode) && !(S_ISLNK(st.st_mode) && stat(folder.c_str(), &target) == 0 &&
+                                      S_ISDIR(target.st_mode))) {
             return;
         }
-        CollectMedia(root + "/" + name, files, [&](const MediaFile& file) {
+        CollectMedia(folder, files, [&](const MediaFile& file) {
             const int key = MediaDateKey(file.time);
             return lowerKey <= key && key < upperKey;
         });

@@ -38,10 +38,10 @@ struct MediaFile {
 // (when given) receives why (an errno; 0 when the folder was read).
 std::vector<MediaFile> ListFolderMedia(const std::string& folder, int* error = nullptr);
 
-// The pictures and recordings of every patient folder (a real folder directly
-// inside `root`; links are not followed) whose date key d satisfies
-// lower <= d < upper, in the same order as ListFolderMedia; `error` as there,
-// for `root`.
+// The pictures and recordings of every patient folder (a folder, or a link to
+// one, directly inside `root`, as the patient list takes them) whose date key
+// d satisfies lower <= d < upper, in the same order as ListFolderMedia; `error`
+// as there, for `root`.
 std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, int upperKey,
                                        int* error = nullptr);
 

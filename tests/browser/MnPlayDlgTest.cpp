@@ -425,6 +425,37 @@ TEST_F(BrowserTest, SpaceAfterAMouseChoicePlaysTheRecording) {
     EXPECT_EQ(presses, 1);
 }
 
+// The chosen thumbnail's green frame lies on its four edges, inside the
+// column, on the 240-pixel strip (whose column is narrower than a full-size
+// thumbnail) and on a wide one; rows not chosen have none.
+TEST_F(BrowserTest, ChosenFrameLiesOnTheThumbnailsFourEdges) {
+    MakeFive();
+    ASSERT_TRUE(EnterAndLoad(5));
+    ASSERT_TRUE(Choose(1));
+    QImage shown;
+    const auto green = [&](int x, int y) {
+        const QColor c(shown.pixel(x, y));
+        return c.green() > 200 && c.red() < 80 && c.blue() < 80;
+    };
+    for (const int stripWidth : {240, 400}) {
+        SCOPED_TRACE(stripWidth);
+        panel_->setGeometry(1920 - stripWidth, 0, stripWidth, 1080);
+        shown = Thumbs().grab().toImage();
+        const QRect chosen = Column().ThumbRect(1);
+        ASSERT_TRUE(shown.rect().contains(chosen));
+        const int middleX = chosen.center().x();
+        const int middleY = chosen.center().y();
+        EXPECT_TRUE(green(chosen.left() + 1, middleY));
+        EXPECT_TRUE(green(chosen.right() - 1, middleY));
+        EXPECT_TRUE(green(middleX, chosen.top() + 1));
+        EXPECT_TRUE(green(middleX, chosen.bottom() - 1));
+        EXPECT_FALSE(green(middleX, chosen.top() + 5));
+        const QRect other = Column().ThumbRect(0);
+        EXPECT_FALSE(green(other.left() + 1, other.center().y()));
+        EXPECT_FALSE(green(other.center().x(), other.top() + 1));
+    }
+}
+
 // On a 1280-pixel screen the strip is 160 wide: every button stays inside it.
 TEST_F(BrowserTest, NarrowStripKeepsTheButtonsInside) {
     panel_->setGeometry(1120, 0, 160, 800);
