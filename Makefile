@@ -1,11 +1,13 @@
 # make run    installs what is missing, builds and starts ORVEX
 # make test   installs what is missing, builds and runs every test (plain, ASan+UBSan, TSan for threaded cases)
 # make bench  also installs the benchmark peers and runs the benchmarks
+# make fuzz   installs clang and runs every fuzz harness for FUZZ_SECONDS (default 60) each
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps configure build run test test-plain test-asan test-tsan bench format clean
+.PHONY: all deps configure build run test test-plain test-asan test-tsan bench fuzz format clean
 
 all: build
 
@@ -57,8 +59,17 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" --benchmark_min_time=0.2 || exit 1; fi; done
 
+# The harnesses with libFuzzer, AddressSanitizer and UBSan in a clang tree;
+# `make test` runs their corpora in the other trees.
+fuzz:
+	@scripts/install-deps --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVEX_SANITIZE=address,undefined -DORVEX_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	scripts/fuzz build-fuzz $(FUZZ_SECONDS)
+
 format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-bench
+	rm -rf build build-asan build-tsan build-bench build-fuzz

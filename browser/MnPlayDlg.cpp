@@ -1,8 +1,11 @@
 #include "browser/MnPlayDlg.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <cstdio>
 
 #include "browser/BmpFileWnd.h"
 #include "browser/PlayPanelLayout.h"
@@ -102,10 +105,18 @@ void CMnPlayDlg::LoadPatient(const std::string& name) {
     if (name.empty()) {
         return;
     }
-    // A refused name has no folder and lists nothing.
     thumbs_->SetPatientInLabels(false);
-    StartListing([folder = PatientFolder(name)] {
-        return folder.empty() ? std::vector<MediaFile>() : ListFolderMedia(folder);
+    // A refused name has no folder: the column says so.
+    StartListing([name, folder = PatientFolder(name)] {
+        Listing listing;
+        int error = 0;
+        if (folder.empty()) {
+            listing.problem = "The name of patient " + name + " cannot be a folder name";
+        } else if (listing.files = ListFolderMedia(folder, &error); error != 0) {
+            listing.problem =
+                "The folder of patient " + name + " cannot be read: " + UnreadableReason(error);
+        }
+        return listing;
     });
 }
 
@@ -113,7 +124,13 @@ void CMnPlayDlg::LoadByDate(int lowerKey, int upperKey) {
     // Files of many patients: each label says whose.
     thumbs_->SetPatientInLabels(true);
     StartListing([root = GetPatientDataFolder(), lowerKey, upperKey] {
-        return ListMediaByDate(root, lowerKey, upperKey);
+        Listing listing;
+        int error = 0;
+        listing.files = ListMediaByDate(root, lowerKey, upperKey, &error);
+        if (error != 0) {
+            listing.problem = "The patient folders cannot be read: " + UnreadableReason(error);
+        }
+        return listing;
     });
 }
 
@@ -127,8 +144,11 @@ void CMnPlayDlg::StartListing(ThumbLoader::Lister lister) {
     generation_ = loader_.List(std::move(lister));
 }
 
-void CMnPlayDlg::OnListed(std::vector<MediaFile> files) {
-    thumbs_->SetItems(std::move(files));
+void CMnPlayDlg::OnListed(Listing listing) {
+    if (!listing.problem.empty()) {
+        std::printf("%s:%d %s\n", "CMnPlayDlg::OnListed", __LINE__, listing.problem.c_str());
+    }
+    thumbs_->SetItems(std::move(listing.files), QString::fromStdString(listing.problem));
     // The item the viewer shows stays chosen (after a visit to the drawing page).
     const int shown = thumbs_->Column().Find(viewer_->Path());
     if (shown >= 0) {
@@ -195,6 +215,15 @@ void CMnPlayDlg::OnDelete() {
                              QStringLiteral("The recording is still running."));
         return;
     }
+    // A file deleted or moved by someone else is not reported as deleted by us.
+    if (IsGone(path)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The file is no longer there: it was deleted or "
+                                            "moved outside ORVEX."));
+        viewer_->ClearMedia();
+        RemoveAndChooseNext(index);
+        return;
+    }
     QMessageBox question(QMessageBox::Warning, QStringLiteral("Warning"),
                          QStringLiteral("Are you sure to delete the image?"),
                          QMessageBox::Yes | QMessageBox::No, this);
@@ -210,6 +239,10 @@ void CMnPlayDlg::OnDelete() {
         OpenItem(index);
         return;
     }
+    RemoveAndChooseNext(index);
+}
+
+void CMnPlayDlg::RemoveAndChooseNext(int index) {
     thumbs_->RemoveItem(index);
     const int left = thumbs_->Column().Count();
     if (index < left) {
@@ -262,8 +295,8 @@ void CMnPlayDlg::TakeSavedCopy() {
 }
 
 void CMnPlayDlg::TakeResults() {
-    if (std::optional<std::vector<MediaFile>> files = loader_.TakeListing()) {
-        OnListed(std::move(*files));
+    if (std::optional<Listing> listing = loader_.TakeListing()) {
+        OnListed(std::move(*listing));
     }
     TakeThumbs();
 }
@@ -283,6 +316,14 @@ void CMnPlayDlg::customEvent(QEvent* event) {
     } else if (message->message() == WM_REFRESH_THUMB) {
         TakeSavedCopy();
     }
+}
+
+void CMnPlayDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        QCoreApplication::sendEvent(viewer_, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CMnPlayDlg::LayOut() {

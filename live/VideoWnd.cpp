@@ -306,6 +306,18 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
     }
 }
 
+void CVideoWnd::FollowRecordingWithoutSignal() {
+    if (values_.recording.load() == 0) {
+        recorder_.Stop();  // finishes the file when a recording runs
+        HandOverFinishedFiles();
+    } else if (!recorder_.IsRunning() && values_.recording.exchange(0) != 0) {
+        std::printf("%s:%d recording not started: no signal\n",
+                    "CVideoWnd::FollowRecordingWithoutSignal", __LINE__);
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert("Recording not started: the camera has no signal");
+    }
+}
+
 void CVideoWnd::HandleModeAndKey(int& lastMode) {
     const int mode = source_->ReadMode();
     if (mode > 0 && mode != lastMode) {
@@ -364,6 +376,9 @@ void CVideoWnd::Video_Thread() {
     while (running_) {
         // Before a picture is taken: a reopen replaces the source's mailbox.
         FollowSignal(watch);
+        if (noSignal_) {
+            FollowRecordingWithoutSignal();
+        }
         FrameMailbox* mailbox = source_->Mailbox();
         FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
         const auto now = Clock::now();

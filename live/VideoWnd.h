@@ -156,6 +156,10 @@ class CVideoWnd : public QWidget {
     // Shows "No signal" while the stream has ended or stalled, and meanwhile
     // looks for the same camera to open it again (sources that reopen).
     void FollowSignal(SignalWatch& watch);
+    // While "No signal" shows no picture reaches the recording step: a stop
+    // still ends the recording, and a start is refused with its reason, since
+    // it would get no picture.
+    void FollowRecordingWithoutSignal();
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();

@@ -49,9 +49,10 @@ class CVideoRecorder {
     std::string FileName() const;
 
     // Begins a recording of width x height pictures into the file name. False
-    // when already running, when there is no file name, when the file exists
-    // or cannot be made, or when the slots or the encoder cannot be set up;
-    // nothing is left on disk then and FailureReason says why.
+    // when already running, when there is no file name, when the disk's free
+    // space is under its margin (DiskRoom.h), when the file exists or cannot
+    // be made, or when the slots or the encoder cannot be set up; nothing is
+    // left on disk then and FailureReason says why.
     bool Start(int width, int height);
     // Ends a running recording: the pictures handed over are encoded, the
     // encoder is drained and the file finished; then the encoder thread
@@ -61,8 +62,9 @@ class CVideoRecorder {
     // True from a successful Start until Stop, even after the encoder gave up.
     bool IsRunning() const { return session_ != nullptr; }
     // True when the running recording's encoder ended on its own (a write or
-    // encoder error such as a full disk): the file holds what was written and
-    // no further picture is taken. The caller ends the recording with Stop.
+    // encoder error, or the disk's free space fell under its margin, which
+    // counts as a full disk): the file holds what was written and no further
+    // picture is taken. The caller ends the recording with Stop.
     bool EncoderFailed() const;
     // Why the running recording's encoder gave up, or else why the last Start
     // failed, in plain words for the user ("disk full"); empty when neither.

@@ -1,8 +1,13 @@
 #include "viewer/ImageWnd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "record/FirstFrameReader.h"
@@ -16,6 +21,7 @@
 namespace {
 
 constexpr int kCaptionPoints = 8;
+constexpr int kProblemPoints = 12;
 const QRectF kCaptionRect(10, 10, 400, 20);
 
 // Grey edges above and below a translucent white track with an opaque green knob.
@@ -31,6 +37,17 @@ void PaintProgressBar(QPainter& painter, const ProgressBarPlace& place) {
     painter.fillRect(
         QRect(QPoint(place.knob.right() + 1, place.track.top()), place.track.bottomRight()), track);
     painter.fillRect(place.knob, ColorFromArgb(0xFF80B480));
+}
+
+// Why a recording's first picture cannot be read: the file cannot be opened,
+// or no picture in it decodes.
+std::string RecordingProblem(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return UnreadableReason(errno);
+    }
+    close(fd);
+    return "no picture in it can be decoded";
 }
 
 }  // namespace
@@ -75,14 +92,17 @@ int CImageWnd::OpenImgFile(const std::string& path) {
     if (path == path_ && ShowsPicture()) {
         return 0;
     }
-    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    std::string problem;
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes, &problem);
     QImage picture = bytes ? DecodePicture(*bytes) : QImage();
     if (picture.isNull()) {
-        return ShowUnreadable(path);
+        return ShowUnreadable(path, "This picture cannot be read: " +
+                                        (bytes ? UndecodableReason(path, *bytes) : problem));
     }
     SwapPicture(picture);
     path_ = path;
     video_ = false;
+    problem_.clear();
     update();
     return 1;
 }
@@ -96,20 +116,24 @@ int CImageWnd::OpenVdoFile(const std::string& path, bool force) {
     int height = 0;
     if (ReadFirstFrame(path, &pixels, &width, &height) == 0 ||
         !SetFrame(pixels.get(), width, height, false)) {
-        return ShowUnreadable(path);
+        return ShowUnreadable(path, "This recording cannot be read: " + RecordingProblem(path));
     }
     path_ = path;
     video_ = true;
+    problem_.clear();
     playback_->Open(path, width, height, *this);
     update();
     return 1;
 }
 
-int CImageWnd::ShowUnreadable(const std::string& path) {
+int CImageWnd::ShowUnreadable(const std::string& path, const std::string& problem) {
+    std::printf("%s:%d %s: %s\n", "CImageWnd::ShowUnreadable", __LINE__, path.c_str(),
+                problem.c_str());
     QImage none;
     SwapPicture(none);
     path_ = path;
     video_ = false;
+    problem_ = QString::fromStdString(problem);
     update();
     return 0;
 }
@@ -120,6 +144,7 @@ void CImageWnd::ClearMedia() {
     SwapPicture(none);
     path_.clear();
     video_ = false;
+    problem_.clear();
     update();
 }
 
@@ -254,9 +279,16 @@ void CImageWnd::PaintReview(QPainter& painter) {
             painter.drawImage(BadgeRect(), badge_);
         }
     }
+    if (!problem_.isEmpty()) {
+        // Below the caption, over the black area.
+        DrawOneLine(painter, problem_, MakeFont(kFontFamily, kProblemPoints),
+                    QRectF(kCaptionRect.left(), kCaptionRect.bottom() + 10,
+                           width() - 2 * kCaptionRect.left(), 30),
+                    TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
+    }
     if (!path_.empty() && state != VideoPlayback::State::Playing) {
-        DrawTextInRect(painter, Caption(), MakeFont(kFontFamily, kCaptionPoints), kCaptionRect,
-                       TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
+        DrawOneLine(painter, Caption(), MakeFont(kFontFamily, kCaptionPoints), kCaptionRect,
+                    TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
     }
 }
 

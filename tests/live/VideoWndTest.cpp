@@ -254,6 +254,43 @@ TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// While "No signal" shows, no picture reaches the recorder: a start is refused
+// with its reason and leaves no file, and a stop still finishes the recording.
+TEST_F(VideoWndTest, WithoutSignalARecordingStopsButDoesNotStart) {
+    std::vector<std::string> told;
+    std::mutex toldLock;
+    window_->SetMediaSink([&](const std::string& file) {
+        std::lock_guard guard(toldLock);
+        told.push_back(file);
+    });
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string running = (Folder() / "VX20240101120000.mp4").string();
+    window_->ToggleRecording(running);
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile() == running; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    shared_.producing = false;
+    shared_.signal = false;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    window_->ToggleRecording("");
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+    EXPECT_TRUE(RunUntil([&] {
+        std::lock_guard guard(toldLock);
+        return told == std::vector<std::string>{running};
+    }));
+
+    const fs::path refused = Folder() / "VX20240101120500.mp4";
+    window_->ToggleRecording(refused.string());
+    EXPECT_TRUE(RunUntil([&] {
+        return window_->Notice().alert == "Recording not started: the camera has no signal";
+    })) << window_->Notice().alert;
+    EXPECT_EQ(window_->Values().recording, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_EQ(FilesIn(Folder()), std::vector<fs::path>{running});
+}
+
 // The running recording's file is known from its start until it ends, also
 // while the live view is closed and the recording goes on.
 TEST_F(VideoWndTest, RecordingFileNamesTheFileUntilTheRecordingEnds) {
