@@ -120,9 +120,9 @@ TEST_F(PacsTest, QueueWaitsWhileTheArchiveIsDownThenSendsEachOnce) {
     EXPECT_EQ(changes, 0);
 
     ASSERT_TRUE(pacs_.Start());
-    ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent); }, 20s));
+    // The worker tells of each job just after writing its state, so wait for both.
+    ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent) && changes >= 3; }, 20s));
     EXPECT_EQ(pacs_.Instances().size(), 3u);
-    EXPECT_GE(changes, 3);
     // A picture taken later is handed over without waiting and goes out; a
     // file outside the media root is not taken.
     const std::string later = Media("VX20240305110000.jpg");
