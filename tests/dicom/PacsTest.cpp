@@ -123,7 +123,6 @@ TEST_F(PacsTest, QueueWaitsWhileTheArchiveIsDownThenSendsEachOnce) {
     // The worker tells of each outcome just after recording it.
     ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent) && changes >= 3; }, 20s));
     EXPECT_EQ(pacs_.Instances().size(), 3u);
-    EXPECT_GE(changes, 3);
     // A picture taken later is queued, the worker woken, and it goes out; a
     // file outside the media root is not taken.
     const std::string later = Media("VX20240305110000.jpg");
