@@ -1,6 +1,5 @@
 #include "app/Archive.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <utility>
@@ -21,23 +20,8 @@ Archive::Archive(std::function<void()> changed) : settings_(LoadPacsSettings()) 
         return;
     }
     queue_ = std::make_unique<SendQueue>(SendQueue::DefaultFolder());
-    std::function<void()> reconcile;
-    if (settings_.autoSend) {
-        // Files that a crash left without a job, or that were copied in while
-        // the program was not running; none older than AutoSend itself.
-        const std::int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count();
-        reconcile = [this, startNs] {
-            const int queued = queue_->Reconcile(queue_->AutoSendSince(startNs), startNs);
-            if (queued > 0) {
-                std::printf("%s:%d %d files without a job queued\n", "Archive::Archive", __LINE__,
-                            queued);
-            }
-        };
-    }
-    sender_ = std::make_unique<PacsSender>(*queue_, settings_, PacsSender::Timing{},
-                                           std::move(changed), std::move(reconcile));
+    sender_ =
+        std::make_unique<PacsSender>(*queue_, settings_, PacsSender::Timing{}, std::move(changed));
 }
 
 Archive::~Archive() {
@@ -73,6 +57,24 @@ void Archive::StartWorklistQuery(std::function<void()> done) {
 Archive::WorklistAnswer Archive::TakeWorklistAnswer() {
     const std::lock_guard lock(answerLock_);
     return std::exchange(answer_, {});
+}
+
+bool Archive::HasJob(const std::string& file) const {
+    return queue_ && queue_->JobOf(file);
+}
+
+void Archive::Reconcile(std::int64_t startNs) {
+    if (!sender_ || !settings_.autoSend) {
+        return;
+    }
+    // Files that a crash left without a job, or that were copied in while
+    // the program was not running; none older than AutoSend itself.
+    const int queued = queue_->Reconcile(queue_->AutoSendSince(startNs), startNs);
+    if (queued > 0) {
+        std::printf("%s:%d %d files without a job queued\n", "Archive::Reconcile", __LINE__,
+                    queued);
+        sender_->Wake();
+    }
 }
 
 std::string Archive::MediaSaved(const std::string& file) {

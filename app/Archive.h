@@ -3,6 +3,7 @@
 // start, the send queue and its worker when sending is on, the browser's
 // marks and "Send again", and the worklist query run off the interface thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,13 @@ class Archive {
 
     const PacsSettings& Settings() const { return settings_; }
     bool On() const { return sender_ != nullptr; }
+
+    // Whether the file has a job in the queue (whatever its state).
+    bool HasJob(const std::string& file) const;
+    // Once at start (any thread; never waits for the network): with AutoSend
+    // on, the files in the patient folders without a job, written after
+    // AutoSend was first on and before `startNs` (this start), are queued.
+    void Reconcile(std::int64_t startNs);
 
     // A picture was written or a recording finished (any thread; never waits
     // for the network): with AutoSend on, its job is on disk when this

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/EndSignals.h"
 #include "app/EscapeFilter.h"
 #include "app/SingleInstance.h"
 #include "app/SorvendiDlg.h"
@@ -48,10 +49,13 @@ int CSorvendiApp::Run(QApplication& app) {
     }
 
     CSorvendiDlg dialog;
+    const EndSignals endSignals([&dialog] { dialog.EndWithoutQuestions(); });
     EscapeFilter escapeFilter(&dialog);
     app.installEventFilter(&escapeFilter);
     dialog.Initialise();
     const int code = app.exec();
     app.removeEventFilter(&escapeFilter);
-    return code;
+    // Ended by a signal: the exit status a shell expects of it.
+    const int signal = EndSignals::Received();
+    return signal != 0 ? 128 + signal : code;
 }

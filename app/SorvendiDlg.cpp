@@ -1,16 +1,21 @@
 #include "app/SorvendiDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QTimerEvent>
+#include <chrono>
 #include <ctime>
 
 #include "app/FinishingWait.h"
 #include "app/InfoShow.h"
+#include "app/LeftRecordingsWorker.h"
 #include "app/WorklistDlg.h"
 #include "browser/MnPlayDlg.h"
 #include "camera/MlCamera.h"
@@ -35,6 +40,8 @@
 
 namespace {
 
+// How often an end without questions looks whether the dialogs have closed.
+constexpr int kEndRetryMs = 20;
 constexpr int kTileLabelIds[kHomeTileCount] = {272, 273, 274, 275};
 const char* const kTilePictures[kHomeTileCount] = {"HOME_PATIENT.png", "HOME_PREVIEW.png",
                                                    "HOME_PLAY.png", "HOME_SET.png"};
@@ -114,6 +121,14 @@ void CSorvendiDlg::CreateChildren() {
     videoWnd_->SetPanelHost([this](std::optional<QPoint> click) { OnLiveClick(click); });
     archive_ = std::make_unique<Archive>([this] { PostWindowMessage(this, WM_ARCHIVE_CHANGED); });
     videoWnd_->SetMediaSink([this](const std::string& file) { archive_->MediaSaved(file); });
+    // Before any recording of this run: those a killed program left
+    // fragmented become plain, then files without a job are queued.
+    const std::int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    leftRecordings_ = std::make_unique<LeftRecordingsWorker>(
+        startNs, [this](const std::string& file) { return archive_->HasJob(file); },
+        [this, startNs] { archive_->Reconcile(startNs); });
     viewer_ = new CImageWnd(this);
     viewer_->hide();
     viewer_->SetPlayback(std::make_unique<DecodePlayback>(decodeLibrary_));
@@ -163,6 +178,10 @@ int CSorvendiDlg::StripWidth() const {
 }
 
 void CSorvendiDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == endRetry_.timerId()) {
+        EndWithoutQuestions();
+        return;
+    }
     if (event->timerId() != splashTimer_.timerId()) {
         QWidget::timerEvent(event);
         return;
@@ -454,13 +473,39 @@ void CSorvendiDlg::closeEvent(QCloseEvent* event) {
         event->setAccepted(!shuttingDown_);
         return;
     }
-    // Unsaved marks are asked about as on leaving the page; Cancel keeps the program open.
-    if (currentPage_ == PageDrawing && !drawingPanel_->LeavePage()) {
+    // Unsaved marks are asked about as on leaving the page; Cancel keeps the
+    // program open. An end without questions has saved them.
+    if (currentPage_ == PageDrawing && !endingUnattended_ && !drawingPanel_->LeavePage()) {
         event->ignore();
         return;
     }
     Shutdown();
     event->accept();
+}
+
+void CSorvendiDlg::EndWithoutQuestions() {
+    endingUnattended_ = true;
+    endRetry_.stop();
+    // A dialog's own event loop runs below this call while one is open: it is
+    // closed, and the end comes back once that loop has returned to its
+    // caller, so nothing is destroyed under a command still running.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            // A message box without an escape button ignores its close box.
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
+        endRetry_.start(kEndRetryMs, this);
+        return;
+    }
+    if (currentPage_ == PageDrawing) {
+        drawingPanel_->SaveUnattended();
+    }
+    // During a close already under way (its wait for the last recording)
+    // this changes nothing.
+    close();
 }
 
 void CSorvendiDlg::Shutdown() {
@@ -479,6 +524,11 @@ void CSorvendiDlg::Shutdown() {
     delete videoWnd_;
     videoWnd_ = nullptr;
     shuttingDown_ = false;
+    // A camera chosen since the live page opened (one plugged in while it was
+    // shown) is kept for the next start.
+    if (sysConfig_.uvcConfig.changed != 0) {
+        SaveSettings(sysConfig_, SaveUVCConfig);
+    }
     // Stop the USB controller link (a synchronous send to the control panel).
     SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
     // Stop the browser's worker and empty its list.

@@ -20,6 +20,7 @@ class CVideoWnd;
 class CInfoShow;
 class CImageWnd;
 class DecodeLibrary;
+class LeftRecordingsWorker;
 class CMnCtrlDlg;
 class CMnDrawDlg;
 class CMnPlayDlg;
@@ -37,6 +38,13 @@ class CSorvendiDlg : public QWidget {
     // Builds the windows and panels, shows the window maximised and loads the
     // settings last, in the order start-up relies on.
     void Initialise();
+
+    // The program is asked to end by a signal (a logout, a shutdown, Ctrl+C):
+    // the window's close, asking nothing, since nobody may be there to answer.
+    // Open dialogs and questions are closed as by their close box (No,
+    // Cancel), unsaved marks on the drawing page are saved as their marked
+    // copy, and the close follows once every dialog's event loop has returned.
+    void EndWithoutQuestions();
 
     SysConfig& Config() { return sysConfig_; }
     int CurrentPage() const { return currentPage_; }
@@ -91,7 +99,9 @@ class CSorvendiDlg : public QWidget {
     static constexpr int kSplashTickMs = 100;
     static constexpr int kSplashTicks = 30;
     bool homeShown_ = false;
-    bool shuttingDown_ = false;  // while the close waits for the last recording
+    bool shuttingDown_ = false;      // while the close waits for the last recording
+    bool endingUnattended_ = false;  // a signal asked for the end: no questions
+    QBasicTimer endRetry_;           // the unattended end waits for dialogs to close
     int splashTicks_ = 0;
     QBasicTimer splashTimer_;  // timer 100
     QImage splash_;
@@ -109,5 +119,7 @@ class CSorvendiDlg : public QWidget {
     CMnDrawDlg* drawingPanel_ = nullptr;
     // The clinic's archive; outlives the live window, which hands it new files.
     std::unique_ptr<Archive> archive_;
+    // Recordings a killed program left unfinished, made plain at start; goes before the archive.
+    std::unique_ptr<LeftRecordingsWorker> leftRecordings_;
     class WorklistDlg* worklistDlg_ = nullptr;  // while the worklist dialog is open
 };

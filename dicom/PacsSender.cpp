@@ -14,12 +14,11 @@
 #include "store/PatientStore.h"
 
 PacsSender::PacsSender(SendQueue& queue, PacsSettings settings, Timing timing,
-                       std::function<void()> changed, std::function<void()> first)
+                       std::function<void()> changed)
     : queue_(queue),
       settings_(std::move(settings)),
       timing_(timing),
       changed_(std::move(changed)),
-      first_(std::move(first)),
       thread_([this] { Run(); }) {}
 
 PacsSender::~PacsSender() {
@@ -49,9 +48,6 @@ void PacsSender::Pause(std::chrono::milliseconds pause, bool wakeable) {
 void PacsSender::Run() {
     // Sending must never take the processor from the live picture.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    if (first_) {
-        first_();
-    }
     auto retry = timing_.firstRetry;
     while (!stop_) {
         if (SendWaiting()) {

@@ -25,11 +25,9 @@ class PacsSender {
         int timeoutSeconds = 10;  // every network wait
     };
 
-    // `changed` is called on the worker thread after any job's state changed;
-    // `first`, when given, runs on the worker before its first sending (the
-    // start-up's look for files without a job).
+    // `changed` is called on the worker thread after any job's state changed.
     PacsSender(SendQueue& queue, PacsSettings settings, Timing timing,
-               std::function<void()> changed, std::function<void()> first = {});
+               std::function<void()> changed);
     // Stops the worker: an object on its way is sent to its end (bounded by
     // the network timeout) and the thread has ended when this returns.
     ~PacsSender();
@@ -51,7 +49,6 @@ class PacsSender {
     const PacsSettings settings_;
     const Timing timing_;
     const std::function<void()> changed_;
-    const std::function<void()> first_;
     std::mutex mutex_;  // guards woken_ and stopping_ for the condition
     std::condition_variable condition_;
     bool woken_ = false;

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QShortcut>
+#include <cstdio>
 #include <functional>
 
 #include "drawing/DrawPanelLayout.h"
@@ -86,6 +87,26 @@ bool CMnDrawDlg::LeavePage() {
         }
     }
     drawing_->ClearStrokes();
+    return true;
+}
+
+bool CMnDrawDlg::SaveUnattended() {
+    if (!drawing_) {
+        return true;
+    }
+    std::string reason;
+    switch (drawing_->SaveAnnotated(&reason)) {
+        case CDrawingMode::SaveOutcome::Saved:
+            // At once: the program is ending, a posted message would not come.
+            SendWindowMessage(browser_, WM_REFRESH_THUMB);
+            return true;
+        case CDrawingMode::SaveOutcome::Failed:
+            std::printf("%s:%d the drawing was not saved: %s\n", "CMnDrawDlg::SaveUnattended",
+                        __LINE__, reason.c_str());
+            return false;
+        case CDrawingMode::SaveOutcome::Nothing:
+            break;
+    }
     return true;
 }
 

@@ -41,6 +41,10 @@ class CMnDrawDlg : public QWidget {
     // True when the page may go, every stroke then released; false (the page
     // stays, its strokes kept) on Cancel or when the save failed.
     bool LeavePage();
+    // The program ends with nobody to ask (a signal): unsaved strokes are
+    // saved as the marked copy, without a question or a message; a failed
+    // save is only logged. False when strokes stay unsaved.
+    bool SaveUnattended();
 
     CMyButton* Button(int id) const;
     CDrawWnd* Picker() const { return picker_; }

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "record/DiskRoom.h"
 #include "record/FfmpegPtr.h"
 #include "record/VideoInput.h"
 #include "store/SafeFile.h"
@@ -157,7 +160,109 @@ bool SyncFile(const std::string& path) {
     return synced;
 }
 
+// One box of an MP4 file: where its contents lie and its four-letter type.
+struct Box {
+    std::uint64_t body = 0;  // first byte after the header
+    std::uint64_t end = 0;   // first byte after the box
+    std::array<char, 4> type{};
+    bool Is(const char* name) const { return std::memcmp(type.data(), name, 4) == 0; }
+};
+
+// Reads the header of the box at `at`, which must end by `limit`; false when
+// there is no whole, sane header there.
+bool ReadBox(int fd, std::uint64_t at, std::uint64_t limit, Box* box) {
+    unsigned char head[16];
+    if (limit < at + 8 || ::pread(fd, head, 8, static_cast<off_t>(at)) != 8) {
+        return false;
+    }
+    const auto bigEndian = [&head](int from, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = from; i < from + bytes; ++i) {
+            value = value << 8 | head[i];
+        }
+        return value;
+    };
+    std::uint64_t size = bigEndian(0, 4);
+    std::uint64_t header = 8;
+    if (size == 1) {  // a 64-bit size follows the type
+        if (limit < at + 16 || ::pread(fd, head + 8, 8, static_cast<off_t>(at + 8)) != 8) {
+            return false;
+        }
+        size = bigEndian(8, 8);
+        header = 16;
+    } else if (size == 0) {  // the box runs to the end
+        size = limit - at;
+    }
+    if (size < header || size > limit - at) {
+        return false;
+    }
+    std::memcpy(box->type.data(), head + 4, 4);
+    box->body = at + header;
+    box->end = at + size;
+    return true;
+}
+
+// Whether the boxes in [at, limit) include one of `type`; at most `count` are looked at.
+bool HoldsBox(int fd, std::uint64_t at, std::uint64_t limit, const char* type, int count) {
+    Box box;
+    for (int i = 0; i < count && ReadBox(fd, at, limit, &box); ++i) {
+        if (box.Is(type)) {
+            return true;
+        }
+        at = box.end;
+    }
+    return false;
+}
+
+// The file's layout from its top-level boxes: fragments show as a `moof`, or
+// as an `mvex` in the index that announces them.
+bool FragmentedLayout(int fd, std::uint64_t fileBytes) {
+    // A file of ours has its index among the first few boxes; a plain file
+    // without it there has nothing fragmented to find further on either.
+    constexpr int kTopBoxes = 16;
+    constexpr int kIndexBoxes = 64;
+    Box box;
+    std::uint64_t at = 0;
+    for (int i = 0; i < kTopBoxes && ReadBox(fd, at, fileBytes, &box); ++i) {
+        if (box.Is("moof")) {
+            return true;
+        }
+        if (box.Is("moov")) {
+            return HoldsBox(fd, box.body, box.end, "mvex", kIndexBoxes);
+        }
+        at = box.end;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool IsFragmentedMp4(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool fragmented = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                            FragmentedLayout(fd, static_cast<std::uint64_t>(info.st_size));
+    ::close(fd);
+    return fragmented;
+}
+
+bool MakeRecordingPlain(const std::string& path, std::atomic<int>* permille) {
+    struct stat info {};
+    std::string error = "the copy would leave the disk almost full";
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if (RecordingRoomLeft(path, static_cast<std::uint64_t>(info.st_size)) &&
+        RewriteAsPlainMp4(path, &error, permille)) {
+        return true;
+    }
+    std::printf("%s:%d %s: not rewritten: %s\n", "MakeRecordingPlain", __LINE__, path.c_str(),
+                error.c_str());
+    return false;
+}
 
 bool RewriteAsPlainMp4(const std::string& path, std::string* error, std::atomic<int>* permille) {
     const auto fail = [error](std::string why) {
@@ -180,6 +285,12 @@ bool RewriteAsPlainMp4(const std::string& path, std::string* error, std::atomic<
     ::close(fd);
     // "file:" first, so that no part of the name is taken for a protocol.
     std::string why = CopyInto(input.get(), "file:" + temp, opened.st_size, permille);
+    // The same recording: it keeps its time, and with it its place in the
+    // lists and its date, also when it is made plain days later.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, opened.st_mtim};
+    if (why.empty() && ::utimensat(AT_FDCWD, temp.c_str(), times, 0) != 0) {
+        why = std::string("cannot keep the recording's time: ") + std::strerror(errno);
+    }
     if (why.empty() && !SyncFile(temp)) {
         why = std::string("cannot sync the new file: ") + std::strerror(errno);
     }

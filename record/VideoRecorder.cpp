@@ -3,7 +3,6 @@
 #include <libyuv/convert_from_argb.h>
 
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -79,21 +78,6 @@ bool TakeNewest(RecorderSession& s) {
     return taken;
 }
 
-// A normally ended recording becomes a plain MP4; until then (and when that
-// fails, or the copy would take the disk's last room) the fragmented file
-// stays, which plays as well.
-void MakePlain(const std::string& file, std::atomic<int>* progress) {
-    struct stat info {};
-    std::string error = "the copy would leave the disk almost full";
-    if (stat(file.c_str(), &info) != 0 ||
-        (RecordingRoomLeft(file, static_cast<std::uint64_t>(info.st_size)) &&
-         RewriteAsPlainMp4(file, &error, progress))) {
-        return;
-    }
-    std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::MakePlain", __LINE__,
-                file.c_str(), error.c_str());
-}
-
 // The encoder thread: one picture per tick of the file's time base. Each
 // picture is stamped with the tick of the moment it is encoded, so the file
 // plays at the pace it was recorded even when encoding is slow.
@@ -143,7 +127,7 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
     }
     s->changed.notify_all();
     if (finished) {
-        MakePlain(s->fileName, &s->rewritten);
+        MakeRecordingPlain(s->fileName, &s->rewritten);
     }
     // Handed out before it counts as done, so whoever waited for that finds it.
     if (access(s->fileName.c_str(), F_OK) == 0) {

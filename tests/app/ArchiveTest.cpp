@@ -8,6 +8,7 @@
 
 #include <QListWidget>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include "app/WorklistDlg.h"
@@ -92,16 +93,24 @@ TEST_F(ArchiveTest, FilesWithoutAPatientAreNeverSent) {
 // the moment AutoSend was first on; the first start queues nothing old.
 TEST_F(ArchiveTest, StartQueuesFilesWithoutAJobSinceAutoSendWasOn) {
     Settings("Enabled=1\nAutoSend=1\n" + unreachable_);
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
     {
         Archive first([] {});
-        ASSERT_TRUE(WaitFor(
-            [&] { return std::filesystem::exists(program_ / "pacsqueue/autosend-since"); }));
+        first.Reconcile(now());
+        EXPECT_TRUE(std::filesystem::exists(program_ / "pacsqueue/autosend-since"));
     }
     EXPECT_FALSE(SendQueue(SendQueue::DefaultFolder()).JobOf(picture_)) << "older than AutoSend";
     const std::string copied = (program_ / "patientdata/Ann/VX20240305101200.jpg").string();
     program_.Write("patientdata/Ann/VX20240305101200.jpg", "jpeg");
     Archive second([] {});
-    EXPECT_TRUE(WaitFor([&] { return MarkOf(second, copied) == SendMark::Waiting; }));
+    EXPECT_FALSE(second.HasJob(copied));
+    second.Reconcile(now());
+    EXPECT_TRUE(second.HasJob(copied));
+    EXPECT_EQ(MarkOf(second, copied), SendMark::Waiting);
     EXPECT_EQ(MarkOf(second, picture_), SendMark::None);
 }
 

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "record/LeftRecordings.h"
 #include "record/VideoRecorder.h"
 #include "tests/common/Pictures.h"
 #include "tests/common/SmallTmpfs.h"
@@ -260,6 +262,120 @@ TEST_F(PlainMp4Test, NotARecordingIsLeftAlone) {
         EXPECT_EQ(existed ? ReadAll(path) : std::string(), before);
     }
     EXPECT_EQ(FolderEntries(temp_.Path()), (std::set<std::string>{"empty.mp4", "notes.mp4"}));
+}
+
+// A box header: 32-bit size (or 1 and a 64-bit size after the type) and type.
+std::string BoxBytes(const std::string& type, const std::string& body, bool large = false) {
+    std::string box;
+    const uint64_t size = body.size() + (large ? 16 : 8);
+    const auto put = [&box](uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) {
+            box.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+        }
+    };
+    put(large ? 1 : size, 4);
+    box += type;
+    if (large) {
+        put(size, 8);
+    }
+    return box + body;
+}
+
+// The layout is told from the boxes: a recording's fragments, the index that
+// announces them, a plain file, and files that only look like MP4 or are cut.
+TEST_F(PlainMp4Test, FragmentedLayoutIsToldFromTheBoxes) {
+    const fs::path fragmented = temp_ / "fragmented.mp4";
+    WriteFragmented(fragmented, 10);
+    fs::copy_file(fragmented, temp_ / "plain.mp4");
+    ASSERT_TRUE(RewriteAsPlainMp4((temp_ / "plain.mp4").string()));
+    const std::string recorded = ReadAll(fragmented);
+    const std::string ftyp = BoxBytes("ftyp", "isom\0\0\2\0");
+    const struct {
+        const char* name;
+        std::string bytes;  // empty: the file made above
+        bool fragmented;
+    } cases[] = {
+        {"fragmented.mp4", "", true},
+        {"plain.mp4", "", false},
+        {"index-only.mp4", ftyp + BoxBytes("moov", BoxBytes("mvhd", "") + BoxBytes("mvex", "")),
+         true},
+        {"large-moof.mp4", ftyp + BoxBytes("free", "") + BoxBytes("moof", "x", true), true},
+        {"plain-index.mp4", ftyp + BoxBytes("moov", BoxBytes("mvhd", "")) + BoxBytes("moof", ""),
+         false},
+        {"cut-index.mp4", recorded.substr(0, recorded.find("moov") + 20), false},
+        {"to-the-end.mp4", ftyp + std::string("\0\0\0\0mdat", 8) + "moof", false},
+        {"too-small.mp4", ftyp + std::string("\0\0\0\4moof", 8), false},
+        {"text.mp4", "#EXTM3U\nmoof mvex\n", false},
+        {"empty.mp4", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(temp_ / c.name)) {
+            temp_.Write(c.name, c.bytes);
+        }
+        EXPECT_EQ(IsFragmentedMp4((temp_ / c.name).string()), c.fragmented);
+    }
+    EXPECT_FALSE(IsFragmentedMp4((temp_ / "missing.mp4").string()));
+    fs::create_symlink(fragmented, temp_ / "link.mp4");
+    EXPECT_FALSE(IsFragmentedMp4((temp_ / "link.mp4").string())) << "a link is no recording";
+}
+
+// At start, the recordings a killed program left fragmented become plain MP4s
+// that keep their pictures and their time; this run's recordings, queued
+// ones, plain ones and those behind a linked patient folder stay as they are.
+TEST(LeftRecordingsTest, FragmentedRecordingsOfAnEarlierRunBecomePlain) {
+    const TempProgramFolder program;
+    const fs::path root = program / "patientdata";
+    const fs::path outside = program / "outside";
+    for (const fs::path& folder : {root / "Ann", root / "default", outside}) {
+        fs::create_directories(folder);
+    }
+    fs::create_directory_symlink(outside, root / "Linked");
+    const fs::path left = root / "Ann/VX20240101120000.mp4";
+    const fs::path unassigned = root / "default/VX20240101120100.mp4";
+    const fs::path queued = root / "Ann/VX20240101120200.mp4";
+    const fs::path current = root / "Ann/VX20240101120300.mp4";
+    const fs::path plain = root / "Ann/VX20240101120400.mp4";
+    const fs::path linked = outside / "VX20240101120500.mp4";
+    for (const fs::path& file : {left, unassigned, queued, current, plain, linked}) {
+        WriteFragmented(file, 12);
+    }
+    ASSERT_TRUE(RewriteAsPlainMp4(plain.string()));
+    const auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(30);
+    for (const fs::path& file : {left, unassigned, queued, plain, linked}) {
+        fs::last_write_time(file, earlier);
+    }
+    const std::int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count() -
+                                 std::chrono::nanoseconds(1h).count();
+    std::map<fs::path, std::string> before;
+    for (const fs::path& file : {left, unassigned, queued, current, plain, linked}) {
+        before[file] = ReadAll(file);
+    }
+    const std::string pictures = DecodedPictures(left);
+
+    std::atomic<bool> stop{true};
+    const auto skipQueued = [&](const std::string& file) { return file == queued.string(); };
+    EXPECT_TRUE(MakeLeftRecordingsPlain(startNs, skipQueued, stop).empty()) << "stopped";
+    EXPECT_EQ(ReadAll(left), before[left]);
+
+    stop = false;
+    const std::vector<std::string> made = MakeLeftRecordingsPlain(startNs, skipQueued, stop);
+    std::set<std::string> madeSet(made.begin(), made.end());
+    EXPECT_EQ(madeSet, (std::set<std::string>{left.string(), unassigned.string()}));
+    for (const fs::path& file : {left, unassigned}) {
+        EXPECT_FALSE(IsFragmentedMp4(file.string())) << file;
+        EXPECT_FALSE(Contains(ReadLayout(file).boxes, "moof")) << file;
+        EXPECT_EQ(fs::last_write_time(file), earlier) << "the recording keeps its time";
+    }
+    EXPECT_EQ(DecodedPictures(left), pictures);
+    for (const fs::path& file : {queued, current, plain, linked}) {
+        EXPECT_EQ(ReadAll(file), before[file]) << file;
+    }
+    EXPECT_EQ(FolderEntries(root / "Ann"),
+              (std::set<std::string>{"VX20240101120000.mp4", "VX20240101120200.mp4",
+                                     "VX20240101120300.mp4", "VX20240101120400.mp4"}));
 }
 
 }  // namespace

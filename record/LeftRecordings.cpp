@@ -1,0 +1,28 @@
+#include "record/LeftRecordings.h"
+
+#include "record/PlainMp4.h"
+#include "store/MediaListing.h"
+#include "store/MediaPaths.h"
+#include "store/PatientStore.h"
+
+std::vector<std::string> MakeLeftRecordingsPlain(
+    std::int64_t beforeNs, const std::function<bool(const std::string&)>& skip,
+    const std::atomic<bool>& stop) {
+    std::vector<std::string> made;
+    const std::string root = GetPatientDataFolder();
+    for (const PatientEntry& patient : ListPatients()) {
+        if (patient.symlink) {
+            continue;
+        }
+        for (const MediaFile& file : ListFolderMedia(root + "/" + patient.name)) {
+            if (stop) {
+                return made;
+            }
+            if (file.kind == MediaKind::Video && file.timeNs < beforeNs &&
+                IsFragmentedMp4(file.path) && !skip(file.path) && MakeRecordingPlain(file.path)) {
+                made.push_back(file.path);
+            }
+        }
+    }
+    return made;
+}
