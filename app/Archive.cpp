@@ -87,8 +87,17 @@ std::string Archive::MediaSaved(const std::string& file) {
 std::string Archive::Queue(const std::string& file, bool again) {
     const std::string patient = PatientOfFile(file);
     std::string error;
-    if (!(again ? queue_->SendAgain(file, patient, &error)
-                : queue_->Enqueue(file, patient, &error))) {
+    const bool queued =
+        again ? queue_->SendAgain(file, patient, &error) : queue_->Enqueue(file, patient, &error);
+    {
+        const std::lock_guard lock(notQueuedLock_);
+        if (queued) {
+            notQueued_.erase(file);
+        } else if (patient != kDefaultPatient) {
+            notQueued_[file] = error;
+        }
+    }
+    if (!queued) {
         std::printf("%s:%d %s: %s\n", "Archive::Queue", __LINE__, file.c_str(), error.c_str());
         return error;
     }
@@ -105,7 +114,17 @@ ArchiveLink Archive::Link() {
         SendStatus status;
         if (PatientOfFile(path) == kDefaultPatient) {
             status.mark = SendMark::NoPatient;
-        } else if (const auto job = queue_->JobOf(path)) {
+            return status;
+        }
+        {
+            const std::lock_guard lock(notQueuedLock_);
+            if (const auto failed = notQueued_.find(path); failed != notQueued_.end()) {
+                status.mark = SendMark::NotQueued;
+                status.error = failed->second;
+                return status;
+            }
+        }
+        if (const auto job = queue_->JobOf(path)) {
             status.mark = job->state == SendState::Sent      ? SendMark::Sent
                           : job->state == SendState::Failed  ? SendMark::Failed
                           : job->state == SendState::Waiting ? SendMark::Waiting

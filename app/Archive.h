@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,7 +40,8 @@ class Archive {
     // A picture was written or a recording finished (any thread; never waits
     // for the network): with AutoSend on, its job is on disk when this
     // returns. Files of the default patient are never queued. Empty when
-    // queued (or not to be), else why the job could not be written.
+    // queued (or not to be), else why the job could not be written; the file
+    // is then marked "not queued" until a later queuing succeeds.
     std::string MediaSaved(const std::string& file);
     // The browser's link; empty when sending is off.
     ArchiveLink Link();
@@ -66,6 +68,9 @@ class Archive {
     std::mutex answerLock_;  // guards answer_ and querying_
     WorklistAnswer answer_;
     bool querying_ = false;
+    std::mutex notQueuedLock_;  // guards notQueued_ (any thread queues)
+    // The files whose job could not be written, with why; marked "not queued".
+    std::map<std::string, std::string> notQueued_;
     std::unique_ptr<SendQueue> queue_;
     std::unique_ptr<PacsSender> sender_;  // after the queue it uses
 };

@@ -120,7 +120,7 @@ void CSorvendiDlg::CreateChildren() {
     });
     videoWnd_->SetPanelHost([this](std::optional<QPoint> click) { OnLiveClick(click); });
     archive_ = std::make_unique<Archive>([this] { PostWindowMessage(this, WM_ARCHIVE_CHANGED); });
-    videoWnd_->SetMediaSink([this](const std::string& file) { archive_->MediaSaved(file); });
+    videoWnd_->SetMediaSink([this](const std::string& file) { return archive_->MediaSaved(file); });
     // Before any recording of this run: those a killed program left
     // fragmented become plain, then files without a job are queued.
     const std::int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(

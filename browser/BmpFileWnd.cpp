@@ -21,7 +21,8 @@ constexpr int kWheelStep = 120;  // one notch of a common mouse wheel
 constexpr int kPatientLetters = 4;
 
 // The archive mark: a small coloured tag with its word in the thumbnail's
-// top-left corner (green sent, amber waiting, red failed).
+// top-left corner (green sent, amber waiting, grey no patient, red failed
+// or not queued).
 void PaintSendMark(QPainter& painter, const QRect& thumb, SendMark mark) {
     if (mark == SendMark::None) {
         return;
@@ -49,6 +50,8 @@ const char* SendMarkText(SendMark mark) {
             return "failed";
         case SendMark::NoPatient:
             return "no patient";
+        case SendMark::NotQueued:
+            return "not queued";
         case SendMark::None:
             break;
     }

@@ -78,6 +78,10 @@ void CMnPlayDlg::OnSendAgain() {
     }
     const std::string problem = archive_.sendAgain(thumbs_->Column().Item(index).path);
     if (!problem.empty()) {
+        // A job that could not be written marks the file "not queued".
+        thumbs_->update();
+        viewer_->SetTimeText(CaptionOf(index));
+        viewer_->update();
         QMessageBox::information(
             this, QStringLiteral("Send again"),
             QStringLiteral("Not sent: %1.").arg(QString::fromStdString(problem)));
@@ -173,15 +177,23 @@ void CMnPlayDlg::OpenItem(int index) {
     if (index < 0 || index >= column.Count()) {
         return;
     }
-    QString caption = QString::fromStdString(MediaTimeText(column.Item(index).time));
+    viewer_->SetTimeText(CaptionOf(index));
+    viewer_->OpenMediaFile(column.Item(index).path);
+}
+
+QString CMnPlayDlg::CaptionOf(int index) const {
+    const MediaFile& item = thumbs_->Column().Item(index);
+    QString caption = QString::fromStdString(MediaTimeText(item.time));
     if (archive_) {
-        const SendStatus status = archive_.status(column.Item(index).path);
+        const SendStatus status = archive_.status(item.path);
         if (status.mark == SendMark::Failed) {
             caption += QStringLiteral("   Not sent: ") + QString::fromStdString(status.error);
+        } else if (status.mark == SendMark::NotQueued) {
+            caption += QStringLiteral("   Not queued for the archive: ") +
+                       QString::fromStdString(status.error);
         }
     }
-    viewer_->SetTimeText(caption);
-    viewer_->OpenMediaFile(column.Item(index).path);
+    return caption;
 }
 
 void CMnPlayDlg::ShowPage(int page) {

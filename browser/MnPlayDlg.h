@@ -92,6 +92,8 @@ class CMnPlayDlg : public QWidget {
     void TakeThumbs();
     void RequestThumbs();
     void OpenItem(int index);
+    // The viewer's caption for a row: its time, and why the archive lacks it.
+    QString CaptionOf(int index) const;
     void TakeSavedCopy();
     // Takes the item out of the column and chooses the one after it (or the
     // new last one).

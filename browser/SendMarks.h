@@ -6,12 +6,13 @@
 #include <functional>
 #include <string>
 
-// NoPatient: a file of the default patient, which is never sent.
-enum class SendMark { None, Waiting, Sent, Failed, NoPatient };
+// NoPatient: a file of the default patient, which is never sent; NotQueued:
+// its job could not be written (the queue folder is not writable, say).
+enum class SendMark { None, Waiting, Sent, Failed, NoPatient, NotQueued };
 
 struct SendStatus {
     SendMark mark = SendMark::None;
-    std::string error;  // the archive's or our words, for a failed file
+    std::string error;  // the archive's or our words, for a failed or unqueued file
 };
 
 struct ArchiveLink {

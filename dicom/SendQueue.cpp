@@ -245,7 +245,7 @@ bool SendQueue::Queue(const std::string& file, const std::string& patient, bool 
     job->state = SendState::Waiting;
     job->error.clear();
     if (!Write(*job, true)) {
-        *error = "the send queue cannot be written";
+        *error = "the queue folder cannot be written";
         return false;
     }
     return true;

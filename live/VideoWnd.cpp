@@ -58,9 +58,16 @@ bool CVideoWnd::FinishRecordings(std::chrono::milliseconds wait) {
 
 void CVideoWnd::HandOverFinishedFiles() {
     for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-        if (mediaSink_) {
-            mediaSink_(recorded);
-        }
+        HandOver(recorded);
+    }
+}
+
+void CVideoWnd::HandOver(const std::string& file) {
+    if (!mediaSink_) {
+        return;
+    }
+    if (const std::string problem = mediaSink_(file); !problem.empty()) {
+        ShowAlert("Not queued for the archive: " + problem);
     }
 }
 
@@ -231,9 +238,7 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
-        if (mediaSink_) {
-            mediaSink_(fileName);
-        }
+        HandOver(fileName);
         return true;
     } else {
         const int error = errno;

@@ -67,8 +67,10 @@ class CVideoWnd : public QWidget {
     void SetPatientName(const std::string& name) { patient_ = name; }
     // Told each picture written and each recording finished, on the thread
     // that wrote it (the video thread or the interface thread); it must not
-    // wait. Set before the first opening.
-    void SetMediaSink(std::function<void(const std::string& file)> sink) {
+    // wait. It answers why the file could not be queued for the archive
+    // (empty when it was, or needs not be), which a red notice then says.
+    // Set before the first opening.
+    void SetMediaSink(std::function<std::string(const std::string& file)> sink) {
         mediaSink_ = std::move(sink);
     }
 
@@ -142,6 +144,8 @@ class CVideoWnd : public QWidget {
   private:
     // Hands the recordings whose files became final to the media sink.
     void HandOverFinishedFiles();
+    // Tells the media sink of a file; a file it could not queue gets its notice.
+    void HandOver(const std::string& file);
     bool StartVideoThread();
     void WatchForCameras(const LiveProfile& profile);
     void LookForCameras();
@@ -172,7 +176,7 @@ class CVideoWnd : public QWidget {
     RememberedCamera rememberedCamera_;
     std::function<void(std::optional<QPoint>)> panelHost_;
     QString noCameraText_;
-    std::function<void(const std::string&)> mediaSink_;
+    std::function<std::string(const std::string&)> mediaSink_;
     std::unique_ptr<CUVCCapture> capture_;  // outlives source_, which may be one of its slots
     std::unique_ptr<LiveSource> source_;
     std::string patient_;

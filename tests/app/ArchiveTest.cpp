@@ -15,6 +15,7 @@
 #include "dicom/SendQueue.h"
 #include "tests/common/NetworkCamera.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/UnprivilegedFileAccess.h"
 #include "tests/common/WaitFor.h"
 
 namespace {
@@ -112,6 +113,36 @@ TEST_F(ArchiveTest, StartQueuesFilesWithoutAJobSinceAutoSendWasOn) {
     EXPECT_TRUE(second.HasJob(copied));
     EXPECT_EQ(MarkOf(second, copied), SendMark::Waiting);
     EXPECT_EQ(MarkOf(second, picture_), SendMark::None);
+}
+
+// A job that cannot be written (the queue folder is read-only): the file is
+// marked "not queued" with the reason, by AutoSend and by "Send again" alike,
+// until a later queuing succeeds.
+TEST_F(ArchiveTest, FilesThatCannotBeQueuedAreMarkedNotQueued) {
+    Settings("Enabled=1\nAutoSend=1\n" + unreachable_);
+    const UnprivilegedFileAccess unprivileged;
+    if (!unprivileged.Active()) {
+        GTEST_SKIP() << "permissions cannot be made to hold";
+    }
+    Archive archive([] {});
+    const std::filesystem::path queue = program_ / "pacsqueue";
+    std::filesystem::create_directory(queue);
+    std::filesystem::permissions(
+        queue, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string reason = "the queue folder cannot be written";
+    EXPECT_EQ(archive.MediaSaved(picture_), reason);
+    SendStatus status = archive.Link().status(picture_);
+    EXPECT_EQ(status.mark, SendMark::NotQueued);
+    EXPECT_EQ(status.error, reason);
+    EXPECT_EQ(std::string(SendMarkText(SendMark::NotQueued)), "not queued");
+    EXPECT_EQ(archive.Link().sendAgain(picture_), reason);
+    EXPECT_EQ(MarkOf(archive), SendMark::NotQueued);
+
+    std::filesystem::permissions(queue, std::filesystem::perms::owner_all);
+    EXPECT_EQ(archive.Link().sendAgain(picture_), "");
+    EXPECT_EQ(MarkOf(archive), SendMark::Waiting);
+    status = archive.Link().status(picture_);
+    EXPECT_EQ(status.error, "");
 }
 
 TEST_F(ArchiveTest, SendAgainQueuesAlsoWithoutAutoSend) {

@@ -533,4 +533,37 @@ TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
     EXPECT_EQ(saved, std::vector<std::string>{p_[0]});
 }
 
+// "Send again" that cannot write its job (the queue folder is read-only):
+// the box says why, and at once the row is marked "not queued" in red and
+// the viewer's caption gives the reason.
+TEST_F(BrowserTest, AFileThatCannotBeQueuedIsMarkedAndSaysWhy) {
+    MakeFive();
+    const std::string reason = "the queue folder cannot be written";
+    std::map<std::string, SendStatus> statuses;
+    panel_->SetArchive({[&](const std::string& path) { return statuses[path]; },
+                        [&](const std::string& path) {
+                            statuses[path] = {SendMark::NotQueued, reason};
+                            return reason;
+                        },
+                        [](const std::string&) {}});
+    ASSERT_TRUE(EnterAndLoad(5));
+    ASSERT_TRUE(Choose(2));
+    EXPECT_FALSE(viewer_->Caption().contains(QStringLiteral("Not queued")));
+    {
+        BoxAnswers answers({QMessageBox::Ok});
+        panel_->SendAgainButton()->click();
+        EXPECT_EQ(
+            answers.texts,
+            std::vector<QString>{QStringLiteral("Not sent: the queue folder cannot be written.")});
+    }
+    EXPECT_TRUE(viewer_->Caption().endsWith(
+        QStringLiteral("Not queued for the archive: the queue folder cannot be written")))
+        << viewer_->Caption().toStdString();
+    const QImage shown = Thumbs().grab().toImage();
+    const QRect thumb = Column().ThumbRect(2);
+    const QColor tag(shown.pixel(thumb.left() + 6, thumb.top() + 6));
+    EXPECT_GT(tag.red(), 2 * tag.green()) << "not queued is an error";
+    EXPECT_EQ(std::string(SendMarkText(SendMark::NotQueued)), "not queued");
+}
+
 }  // namespace

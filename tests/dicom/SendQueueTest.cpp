@@ -16,6 +16,7 @@
 #include "dicom/PatientIdentity.h"
 #include "store/MediaPaths.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/UnprivilegedFileAccess.h"
 
 namespace {
 
@@ -96,6 +97,30 @@ TEST_F(SendQueueTest, FailedJobsKeepTheirReasonUntilSentAgain) {
     EXPECT_EQ(Job().state, SendState::Waiting);
     EXPECT_EQ(Job().sopInstanceUid, job.sopInstanceUid);  // unchanged file, same instance
     EXPECT_TRUE(Job().error.empty());
+}
+
+// A queue folder that cannot be written (read-only, or a file in its place):
+// nothing is queued, and the caller hears why in the notice's words.
+TEST_F(SendQueueTest, AQueueFolderThatCannotBeWrittenSaysSo) {
+    const UnprivilegedFileAccess unprivileged;
+    if (!unprivileged.Active()) {
+        GTEST_SKIP() << "permissions cannot be made to hold";
+    }
+    const std::filesystem::path folder = program_ / "pacsqueue";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    program_.Write("blocked", "");
+    for (const std::filesystem::path& place : {folder, program_ / "blocked"}) {
+        SCOPED_TRACE(place);
+        SendQueue queue(place.string());
+        EXPECT_FALSE(queue.Enqueue(picture_, "Ann", &error_));
+        EXPECT_EQ(error_, "the queue folder cannot be written");
+        EXPECT_FALSE(queue.SendAgain(picture_, "Ann", &error_));
+        EXPECT_EQ(error_, "the queue folder cannot be written");
+        EXPECT_FALSE(queue.JobOf(picture_));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(SendQueueTest, OnlyFilesOfThePatientAreQueued) {

@@ -204,6 +204,7 @@ TEST_F(VideoWndTest, MediaSinkHearsOfEachFileOnceWhenItIsFinal) {
     window_->SetMediaSink([&](const std::string& file) {
         const std::lock_guard guard(lock);
         told.push_back(file);
+        return std::string();
     });
     const auto Told = [&] {
         const std::lock_guard guard(lock);
@@ -229,6 +230,34 @@ TEST_F(VideoWndTest, MediaSinkHearsOfEachFileOnceWhenItIsFinal) {
     }
     EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(1)));
     EXPECT_EQ(Told().size(), 2u) << "told once";
+}
+
+// A file the archive cannot queue (its queue folder is read-only) is saved all
+// the same, and the red notice says it is not queued, as for a failed save;
+// a recording handed over from the video thread too.
+TEST_F(VideoWndTest, AFileThatCannotBeQueuedIsSavedAndSaysSo) {
+    window_->SetMediaSink([](const std::string& file) {
+        return "no room for " + fs::path(file).filename().string();
+    });
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string picture = (Folder() / "one.jpg").string();
+    ASSERT_TRUE(window_->SaveSnapshot(picture));
+    EXPECT_TRUE(fs::exists(picture));
+    EXPECT_EQ(window_->Notice().alert, "Not queued for the archive: no room for one.jpg");
+
+    const std::string clip = (Folder() / "clip.mp4").string();
+    window_->ToggleRecording(clip);
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(clip); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    window_->ToggleRecording("");
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return window_->Notice().alert == "Not queued for the archive: no room for clip.mp4";
+        },
+        std::chrono::seconds(30)))
+        << window_->Notice().alert;
+    EXPECT_TRUE(fs::exists(clip));
 }
 
 // A disk that fills up before the first pictures are in the file ends the
@@ -262,6 +291,7 @@ TEST_F(VideoWndTest, WithoutSignalARecordingStopsButDoesNotStart) {
     window_->SetMediaSink([&](const std::string& file) {
         std::lock_guard guard(toldLock);
         told.push_back(file);
+        return std::string();
     });
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
