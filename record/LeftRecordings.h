@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// The recordings (.mp4) of every patient folder of the media root (folders
-// that are links are left alone) last written before `beforeNs`, so none of
+// The recordings of every patient folder of the media root (files named as
+// the recorder names them, "VX….mp4"; folders that are links are left
+// alone) last written before `beforeNs`, so none of
 // this run's, that are fragmented and not `skip`ped become plain MP4s, as a
 // finished recording does (MakeRecordingPlain), one after the other. Stops
 // between files once `stop` is set. Returns the files made plain.

@@ -55,8 +55,10 @@ std::string CopyInto(AVFormatContext* input, const std::string& url, std::int64_
     std::vector<int> map(input->nb_streams, -1);
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* in = input->streams[i];
+        // A recording holds pictures only; a file with sound (not one of
+        // ours) would lose it.
         if (in->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
-            continue;
+            return "the file holds more than pictures";
         }
         AVStream* stream = avformat_new_stream(muxer, nullptr);
         if (!stream || avcodec_parameters_copy(stream->codecpar, in->codecpar) < 0) {

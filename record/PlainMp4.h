@@ -10,7 +10,8 @@
 
 // Copies the streams of the fragmented file at `path` without re-encoding into
 // a temporary file in the same folder, syncs it and renames it over `path`.
-// On any failure (a full disk, say) the temporary file is removed, `path` stays
+// A file holding anything but pictures (sound, say) is refused, so nothing of
+// it is lost. On any failure (a full disk, say) the temporary file is removed, `path` stays
 // exactly as it was, false is returned and `error` (when given) says why. The
 // new file keeps the recording's last-write time. A
 // recording removed while it is copied stays removed. `permille` (when given)

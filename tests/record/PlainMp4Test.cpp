@@ -322,7 +322,8 @@ TEST_F(PlainMp4Test, FragmentedLayoutIsToldFromTheBoxes) {
 
 // At start, the recordings a killed program left fragmented become plain MP4s
 // that keep their pictures and their time; this run's recordings, queued
-// ones, plain ones and those behind a linked patient folder stay as they are.
+// ones, plain ones, those behind a linked patient folder, files not named as
+// the recorder names them and one with sound stay as they are.
 TEST(LeftRecordingsTest, FragmentedRecordingsOfAnEarlierRunBecomePlain) {
     const TempProgramFolder program;
     const fs::path root = program / "patientdata";
@@ -337,12 +338,38 @@ TEST(LeftRecordingsTest, FragmentedRecordingsOfAnEarlierRunBecomePlain) {
     const fs::path current = root / "Ann/VX20240101120300.mp4";
     const fs::path plain = root / "Ann/VX20240101120400.mp4";
     const fs::path linked = outside / "VX20240101120500.mp4";
-    for (const fs::path& file : {left, unassigned, queued, current, plain, linked}) {
+    const fs::path foreign = root / "Ann/holiday.mp4";
+    const fs::path withSound = root / "Ann/VX20240101120600.mp4";
+    for (const fs::path& file : {left, unassigned, queued, current, plain, linked, foreign}) {
         WriteFragmented(file, 12);
     }
+    ASSERT_EQ(RunTool({"ffmpeg",
+                       "-nostdin",
+                       "-v",
+                       "error",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=size=64x48:rate=20",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine",
+                       "-t",
+                       "0.5",
+                       "-c:v",
+                       "libx264",
+                       "-c:a",
+                       "aac",
+                       "-movflags",
+                       "frag_keyframe+empty_moov+default_base_moof",
+                       withSound.string()})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(IsFragmentedMp4(withSound.string()));
     ASSERT_TRUE(RewriteAsPlainMp4(plain.string()));
     const auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(30);
-    for (const fs::path& file : {left, unassigned, queued, plain, linked}) {
+    for (const fs::path& file : {left, unassigned, queued, plain, linked, foreign, withSound}) {
         fs::last_write_time(file, earlier);
     }
     const std::int64_t startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -350,7 +377,11 @@ TEST(LeftRecordingsTest, FragmentedRecordingsOfAnEarlierRunBecomePlain) {
                                      .count() -
                                  std::chrono::nanoseconds(1h).count();
     std::map<fs::path, std::string> before;
-    for (const fs::path& file : {left, unassigned, queued, current, plain, linked}) {
+    const std::vector<fs::path> kept = {queued, current, plain, linked, foreign, withSound};
+    for (const fs::path& file : {left, unassigned}) {
+        before[file] = ReadAll(file);
+    }
+    for (const fs::path& file : kept) {
         before[file] = ReadAll(file);
     }
     const std::string pictures = DecodedPictures(left);
@@ -370,12 +401,13 @@ TEST(LeftRecordingsTest, FragmentedRecordingsOfAnEarlierRunBecomePlain) {
         EXPECT_EQ(fs::last_write_time(file), earlier) << "the recording keeps its time";
     }
     EXPECT_EQ(DecodedPictures(left), pictures);
-    for (const fs::path& file : {queued, current, plain, linked}) {
+    for (const fs::path& file : kept) {
         EXPECT_EQ(ReadAll(file), before[file]) << file;
     }
     EXPECT_EQ(FolderEntries(root / "Ann"),
               (std::set<std::string>{"VX20240101120000.mp4", "VX20240101120200.mp4",
-                                     "VX20240101120300.mp4", "VX20240101120400.mp4"}));
+                                     "VX20240101120300.mp4", "VX20240101120400.mp4",
+                                     "VX20240101120600.mp4", "holiday.mp4"}));
 }
 
 }  // namespace
