@@ -10,11 +10,16 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
+#include "app/LeftRecordingsWorker.h"
 #include "app/WorklistDlg.h"
 #include "dicom/SendQueue.h"
+#include "record/PlainMp4.h"
 #include "tests/common/NetworkCamera.h"
+#include "tests/common/Pictures.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/TestRecording.h"
 #include "tests/common/UnprivilegedFileAccess.h"
 #include "tests/common/WaitFor.h"
 
@@ -143,6 +148,45 @@ TEST_F(ArchiveTest, FilesThatCannotBeQueuedAreMarkedNotQueued) {
     EXPECT_EQ(MarkOf(archive), SendMark::Waiting);
     status = archive.Link().status(picture_);
     EXPECT_EQ(status.error, "");
+}
+
+// At start, a recording a killed program left fragmented is made plain first
+// and only then queued: its job describes the final file, so it is sent once.
+TEST_F(ArchiveTest, ARecordingLeftByAKillIsQueuedOnceItIsPlain) {
+    Settings("Enabled=1\nAutoSend=1\n" + unreachable_);
+    const std::string left = (program_ / "patientdata/Ann/VX20240305101200.mp4").string();
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int i = 0; i < 10; ++i) {
+        pictures.push_back(MovingPicture(320, 240, i));
+    }
+    ASSERT_TRUE(WriteRecording(left, 320, 240, pictures));
+    ASSERT_TRUE(IsFragmentedMp4(left));
+    const auto nowNs = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    // AutoSend was on before the recording was made.
+    std::filesystem::create_directory(program_ / "pacsqueue");
+    program_.Write("pacsqueue/autosend-since", "1\n");
+    Archive archive([] {});
+    std::atomic<bool> reconciled{false};
+    const std::int64_t startNs = nowNs();
+    {
+        const LeftRecordingsWorker worker(
+            startNs, [&](const std::string& file) { return archive.HasJob(file); },
+            [&] {
+                archive.Reconcile(startNs);
+                reconciled = true;
+            });
+        ASSERT_TRUE(WaitFor([&] { return reconciled.load(); }, std::chrono::seconds(30)));
+    }
+    EXPECT_FALSE(IsFragmentedMp4(left));
+    const auto job = SendQueue(SendQueue::DefaultFolder()).JobOf(left);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->state, SendState::Waiting);
+    EXPECT_EQ(job->size, static_cast<std::int64_t>(std::filesystem::file_size(left)))
+        << "queued as the plain file";
 }
 
 TEST_F(ArchiveTest, SendAgainQueuesAlsoWithoutAutoSend) {
