@@ -112,6 +112,8 @@ TEST_F(ArchiveTest, StartQueuesFilesWithoutAJobSinceAutoSendWasOn) {
     EXPECT_FALSE(SendQueue(SendQueue::DefaultFolder()).JobOf(picture_)) << "older than AutoSend";
     const std::string copied = (program_ / "patientdata/Ann/VX20240305101200.jpg").string();
     program_.Write("patientdata/Ann/VX20240305101200.jpg", "jpeg");
+    // Now to the nanosecond: a file's time can lag the clock by a tick.
+    std::filesystem::last_write_time(copied, std::filesystem::file_time_type::clock::now());
     Archive second([] {});
     EXPECT_FALSE(second.HasJob(copied));
     second.Reconcile(now());
