@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "capture/UVCCapture.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -19,6 +20,7 @@
 #include "live/UsbLiveSource.h"
 #include "record/RecordStep.h"
 #include "store/MediaPaths.h"
+#include "ui/RecordingSign.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
 constexpr auto kReopenInterval = std::chrono::milliseconds(1000);
 constexpr int kPictureKey = 1;
 constexpr int kRecordKey = 2;
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
@@ -212,6 +218,8 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
+        notices_.ShowSaved("Picture saved: " + FileNameOf(fileName), kPictureSavedDuration);
+        RequestRepaint();
         if (mediaSink_) {
             mediaSink_(fileName);
         }
@@ -236,8 +244,10 @@ void CVideoWnd::RequestRepaint() {
     }
 }
 
-void CVideoWnd::NoticeTick() {
-    if (notices_.Tick()) {
+void CVideoWnd::NoticeTick(int& shownSeconds) {
+    const int seconds = recorder_.ElapsedSeconds();
+    if (notices_.Tick() || seconds != shownSeconds) {
+        shownSeconds = seconds;
         RequestRepaint();
     }
 }
@@ -301,8 +311,8 @@ void CVideoWnd::HandleModeAndKey(int& lastMode) {
     if (key == kPictureKey) {
         if (values_.recording.exchange(0) != 0) {
             ShowNotice(kNoticeRecording, 1, 1);
-        } else if (SaveSnapshot(MakeMediaFileName(true, runPatient_))) {
-            ShowNotice(kNoticeSave, 0, 5);
+        } else {
+            SaveSnapshot(MakeMediaFileName(true, runPatient_));
         }
     } else if (key == kRecordKey) {
         ToggleRecording(MakeMediaFileName(false, runPatient_));
@@ -340,6 +350,7 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
+    int shownSeconds = -1;
     SignalWatch watch{noticeClock, noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
@@ -350,7 +361,7 @@ void CVideoWnd::Video_Thread() {
         const auto now = Clock::now();
         if (now - noticeClock >= kNoticeInterval) {
             noticeClock = now;
-            NoticeTick();
+            NoticeTick(shownSeconds);
         }
         if (reloadRequest_.exchange(false)) {
             reloadClock = now;
@@ -385,22 +396,34 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes
-        // and the reason shows.
-        const std::string failure = RecordStep(recorder_, values_.recording, picture,
-                                               pipeline_.Width(), pipeline_.Height());
-        // Recordings whose files are finished, also those rewritten after their stop.
-        for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-            if (mediaSink_) {
-                mediaSink_(recorded);
-            }
-        }
-        if (!failure.empty()) {
-            ShowNotice(kNoticeRecording, 1, 1);
-            ShowAlert(failure);
-        }
+        Record(picture);
     }
     done_.Signal();
+}
+
+void CVideoWnd::Record(const std::uint8_t* picture) {
+    const std::string file = recorder_.IsRunning() ? recorder_.RunningFile() : std::string();
+    const int seconds = recorder_.ElapsedSeconds();
+    // A recording that cannot start or go on clears the flag; its mark goes
+    // and the reason shows.
+    const std::string failure =
+        RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
+    // Recordings whose files are finished, also those rewritten after their stop.
+    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+        if (mediaSink_) {
+            mediaSink_(recorded);
+        }
+    }
+    if (!failure.empty()) {
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert(failure);
+    } else if (!file.empty() && !recorder_.IsRunning()) {
+        // Stopped by the user: the file is complete and plays.
+        notices_.ShowSaved(
+            "Recording saved: " + FileNameOf(file) + " (" + ClockText(seconds).toStdString() + ")",
+            kRecordingSavedDuration);
+        RequestRepaint();
+    }
 }
 
 void CVideoWnd::paintEvent(QPaintEvent*) {
@@ -420,6 +443,7 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
         scene.message = noCameraText_;
     }
     scene.now = std::time(nullptr);
+    scene.recordingSeconds = recorder_.ElapsedSeconds();
     PaintLiveScene(painter, rect(), scene);
 }
 

@@ -72,6 +72,9 @@ class CVideoRecorder {
     // finished, also while Stop waits and after a Stop whose wait ran out, until
     // the encoder has really ended. Empty otherwise. Any thread may call it.
     std::string RunningFile() const;
+    // Whole seconds since the running recording started, until its Stop; -1
+    // when none runs. Any thread may call it.
+    int ElapsedSeconds() const;
     // The recordings whose files were finished since the last call (plain MP4
     // written, or left fragmented when that failed), oldest first; files the
     // recorder removed (no picture in them) are not named. Any thread may call it.
