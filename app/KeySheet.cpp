@@ -88,9 +88,10 @@ void KeySheet::Open(std::vector<KeyRow> rows, int language) {
 
 void KeySheet::Close() {
     hide();
-    if (returnFocus_) {
-        returnFocus_->setFocus(Qt::OtherFocusReason);
-    }
+    // Back where it was, or to the window, whose page keys then work again.
+    QWidget* back =
+        returnFocus_ && returnFocus_->isVisible() ? returnFocus_.data() : parentWidget();
+    back->setFocus(Qt::OtherFocusReason);
 }
 
 bool KeySheet::event(QEvent* event) {

@@ -26,7 +26,8 @@ class KeySheet : public QWidget {
     // Covers the parent with `rows` under the title in `language` and takes
     // the keyboard.
     void Open(std::vector<KeyRow> rows, int language);
-    // Hides the sheet and gives the keyboard back to where it was.
+    // Hides the sheet and gives the keyboard back to where it was (or to the
+    // window).
     void Close();
     const std::vector<KeyRow>& Rows() const { return rows_; }
 

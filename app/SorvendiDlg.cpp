@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimerEvent>
 #include <ctime>
 
@@ -159,11 +158,8 @@ void CSorvendiDlg::CreateChildren() {
     drawingPanel_->hide();
     recordingBadge_ = new RecordingBadge(
         [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingSeconds() : -1; }, this);
-    // Made last, so it lies above every page. A text being typed keeps its ?.
+    // Made last, so it lies above every page.
     keySheet_ = new KeySheet(this);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)}) {
-        connect(new QShortcut(key, this), &QShortcut::activated, this, &CSorvendiDlg::ShowKeySheet);
-    }
 }
 
 void CSorvendiDlg::ShowKeySheet() {
@@ -486,6 +482,12 @@ void CSorvendiDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CSorvendiDlg::keyPressEvent(QKeyEvent* event) {
+    // The keys no page took come here: F1 and ? (a text being typed keeps its
+    // ?) show the page's keys.
+    if (event->key() == Qt::Key_F1 || event->key() == Qt::Key_Question) {
+        ShowKeySheet();
+        return;
+    }
     if (currentPage_ != PageHome || !homeShown_) {
         QWidget::keyPressEvent(event);
         return;
