@@ -303,7 +303,7 @@ void CMnCtrlDlg::Brightness(bool down) {
         }
         if (!wifiBrightness_) {
             wifiBrightness_ = std::make_unique<WifiBrightness>(devices_.wifiLibrary,
-                                                               config_.wifiCamera.LibraryAddress());
+                                                               config_.wifiCamera.ControlAddress());
         }
         wifiBrightness_->Press(down);
         return;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "camera/MlCamera.h"
+#include "camera/PictureWatch.h"
 #include "camera/WifiPicture.h"
 #include "frames/FrameMailbox.h"
 #include "live/DoneEvent.h"
@@ -21,8 +22,6 @@ constexpr milliseconds kStopWait(2000);
 constexpr milliseconds kNoPictureWait(10);
 constexpr milliseconds kKeyInterval(100);
 constexpr int kModeEveryKeyPasses = 5;
-constexpr milliseconds kSignalLostAfter(2000);
-constexpr milliseconds kRetryInterval(1000);
 
 // Waits for a thread's done event until `until`; joins it when it ended, else
 // lets it finish on its own. True when it ended.
@@ -85,12 +84,15 @@ bool CWifiCamera::Start() {
         std::printf("%s:%d no JPEG decoder\n", "CWifiCamera::Start", __LINE__);
         return false;
     }
-    const int preview = library_->StartPreview(address_);
-    std::printf("start preview:%s\n", address_.c_str());
-    if (preview == 0) {
+    if (!library_->IsLoaded()) {
+        std::printf("%s:%d no camera library\n", "CWifiCamera::Start", __LINE__);
         return false;
     }
-    shared_->signal = true;
+    const int preview = library_->StartPreview(address_);
+    std::printf("start preview:%s\n", address_.c_str());
+    // A camera that is not there yet is looked for by the frame thread, with
+    // no signal meanwhile.
+    shared_->signal = preview != 0;
     shared_->running = true;
     shared_->frameDone.Reset();
     shared_->keyDone.Reset();
@@ -153,33 +155,38 @@ bool CWifiCamera::HasSignal() const {
 void CWifiCamera::FrameThread(std::shared_ptr<Shared> s, int preview) {
     const MlCamera& library = *s->library;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kMlFrameBufferSize]);
-    auto lastPicture = Clock::now();
-    auto lastAttempt = lastPicture;
+    // A stream that did not start is lost from the start, and tried again at once.
+    const auto start = Clock::now();
+    PictureWatch watch(preview != 0 ? start : start - PictureWatch::kLostAfter);
     while (buffer && s->running) {
         const int bytes = library.GetVideoFrame(preview, buffer.get(), kMlFrameBufferSize);
         const auto now = Clock::now();
-        if (bytes > 0) {
-            lastPicture = now;
+        // Only a picture that can be shown is signal.
+        if (bytes > 0 && s->picture.Convert(buffer.get(), static_cast<std::size_t>(bytes),
+                                            s->mailbox, s->Colour())) {
+            watch.Shown(now);
             if (!s->signal.exchange(true)) {
                 std::printf("%s:%d signal back\n", "CWifiCamera::FrameThread", __LINE__);
             }
-            s->picture.Convert(buffer.get(), static_cast<std::size_t>(bytes), s->mailbox,
-                               s->Colour());
             continue;
         }
-        // Cameras reboot and drop out of the network: after 2 s without a
-        // picture, start the stream again about once a second.
-        if (now - lastPicture >= kSignalLostAfter) {
-            if (s->signal.exchange(false)) {
-                std::printf("%s:%d no signal\n", "CWifiCamera::FrameThread", __LINE__);
-            }
-            if (now - lastAttempt >= kRetryInterval) {
-                lastAttempt = now;
-                library.StopPreview(preview);
-                preview = library.StartPreview(s->address);
-            }
+        if (bytes > 0 && watch.Undecodable()) {
+            std::printf("%s:%d a picture of %d bytes cannot be decoded\n",
+                        "CWifiCamera::FrameThread", __LINE__, bytes);
         }
-        std::this_thread::sleep_for(kNoPictureWait);
+        // Cameras reboot, drop out of the network, are not there yet or send
+        // broken pictures: after 2 s without a picture that can be shown, start
+        // the stream again about once a second.
+        if (watch.Lost(now) && s->signal.exchange(false)) {
+            std::printf("%s:%d no signal\n", "CWifiCamera::FrameThread", __LINE__);
+        }
+        if (watch.RetryDue(now)) {
+            library.StopPreview(preview);
+            preview = library.StartPreview(s->address);
+        }
+        if (bytes <= 0) {
+            std::this_thread::sleep_for(kNoPictureWait);
+        }
     }
     library.StopPreview(preview);
     s->frameDone.Signal();

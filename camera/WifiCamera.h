@@ -3,8 +3,9 @@
 // camera's JPEG pictures from the camera library, decodes and converts them
 // into the mailbox; a key thread asks for the camera's key every 100 ms and for
 // its mode number every half second, so the video thread reads both without a
-// network request. When pictures stop for 2 s the source reports no signal and
-// restarts the stream about once a second until pictures come again.
+// network request. When pictures stop for 2 s, or the camera is not there when
+// the source starts, the source reports no signal and starts the stream again
+// about once a second until pictures come.
 
 #include <memory>
 #include <string>
@@ -23,8 +24,9 @@ class CWifiCamera : public LiveSource {
     CWifiCamera& operator=(const CWifiCamera&) = delete;
 
     // Starts the camera's preview and both threads; false, with nothing
-    // running, when the preview does not start or the decoder or a thread
-    // cannot be made. While running a further Start changes nothing.
+    // running, when the library is missing or the decoder or a thread cannot
+    // be made. A preview that does not start is tried again by the frame
+    // thread. While running a further Start changes nothing.
     bool Start();
     // Ends both threads, waiting at most 2 s, and the preview. A thread that
     // has not ended by then keeps what it uses and ends on its own.

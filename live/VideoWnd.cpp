@@ -51,6 +51,23 @@ CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent
 
 CVideoWnd::~CVideoWnd() {
     CloseVideo();
+    FinishRecordings(std::chrono::milliseconds(CVideoRecorder::kCloseWaitMs));
+}
+
+bool CVideoWnd::FinishRecordings(std::chrono::milliseconds wait) {
+    recorder_.Stop();
+    values_.recording = 0;
+    const bool final = recorder_.WaitForLastFile(wait);
+    HandOverFinishedFiles();
+    return final;
+}
+
+void CVideoWnd::HandOverFinishedFiles() {
+    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+        if (mediaSink_) {
+            mediaSink_(recorded);
+        }
+    }
 }
 
 bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
@@ -175,6 +192,8 @@ void CVideoWnd::CloseVideo() {
         }
         thread_.join();
     }
+    // Those finished since the thread's last pass.
+    HandOverFinishedFiles();
     panelTimer_.stop();
     cameraWatch_.stop();
     source_.reset();
@@ -297,6 +316,18 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
     }
 }
 
+void CVideoWnd::FollowRecordingWithoutSignal() {
+    if (values_.recording.load() == 0) {
+        recorder_.Stop();  // finishes the file when a recording runs
+        HandOverFinishedFiles();
+    } else if (!recorder_.IsRunning() && values_.recording.exchange(0) != 0) {
+        std::printf("%s:%d recording not started: no signal\n",
+                    "CVideoWnd::FollowRecordingWithoutSignal", __LINE__);
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert("Recording not started: the camera has no signal");
+    }
+}
+
 void CVideoWnd::HandleModeAndKey(int& lastMode) {
     const int mode = source_->ReadMode();
     if (mode > 0 && mode != lastMode) {
@@ -356,6 +387,9 @@ void CVideoWnd::Video_Thread() {
     while (running_) {
         // Before a picture is taken: a reopen replaces the source's mailbox.
         FollowSignal(watch);
+        if (noSignal_) {
+            FollowRecordingWithoutSignal();
+        }
         FrameMailbox* mailbox = source_->Mailbox();
         FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
         const auto now = Clock::now();
@@ -409,11 +443,7 @@ void CVideoWnd::Record(const std::uint8_t* picture) {
     const std::string failure =
         RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
     // Recordings whose files are finished, also those rewritten after their stop.
-    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-        if (mediaSink_) {
-            mediaSink_(recorded);
-        }
-    }
+    HandOverFinishedFiles();
     if (!failure.empty()) {
         ShowNotice(kNoticeRecording, 1, 1);
         ShowAlert(failure);

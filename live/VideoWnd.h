@@ -114,6 +114,13 @@ class CVideoWnd : public QWidget {
     // How long the running recording has run, in whole seconds; -1 when none
     // runs. Any thread.
     int RecordingSeconds() const { return recorder_.ElapsedSeconds(); }
+    // At close, after CloseVideo: ends a running recording, waits at most
+    // `wait` for the last file to be final (its plain-MP4 rewrite) and hands
+    // the finished files to the media sink. True when no file is unfinished;
+    // called again, it waits on.
+    bool FinishRecordings(std::chrono::milliseconds wait);
+    // How far the last recording's file is from final, 0 to 1000 (1000: final).
+    int FinishingProgress() const { return recorder_.LastFileProgress(); }
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
@@ -140,6 +147,8 @@ class CVideoWnd : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // Hands the recordings whose files became final to the media sink.
+    void HandOverFinishedFiles();
     bool StartVideoThread();
     void WatchForCameras(const LiveProfile& profile);
     void LookForCameras();
@@ -154,6 +163,10 @@ class CVideoWnd : public QWidget {
     // Shows "No signal" while the stream has ended or stalled, and meanwhile
     // looks for the same camera to open it again (sources that reopen).
     void FollowSignal(SignalWatch& watch);
+    // While "No signal" shows no picture reaches the recording step: a stop
+    // still ends the recording, and a start is refused with its reason, since
+    // it would get no picture.
+    void FollowRecordingWithoutSignal();
     void ApplyWhiteBalance(const FrameSlot& slot);
     // Every 200 ms: the notices' clock, and a repaint when the recording's time
     // shown (`shownSeconds`) is no longer its time, even without new pictures.

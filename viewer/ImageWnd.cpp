@@ -1,9 +1,14 @@
 #include "viewer/ImageWnd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "record/FirstFrameReader.h"
@@ -18,6 +23,7 @@
 namespace {
 
 constexpr int kCaptionPoints = 8;
+constexpr int kProblemPoints = 12;
 const QRectF kCaptionRect(10, 10, 400, 20);
 constexpr int kStepMs = 5000;      // an arrow key's step
 constexpr int kBarHitMargin = 10;  // above and below the bar, still a press on it
@@ -62,6 +68,17 @@ void PaintPauseSign(QPainter& painter, const QRect& place) {
     painter.restore();
 }
 
+// Why a recording's first picture cannot be read: the file cannot be opened,
+// or no picture in it decodes.
+std::string RecordingProblem(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return UnreadableReason(errno);
+    }
+    close(fd);
+    return "no picture in it can be decoded";
+}
+
 }  // namespace
 
 CImageWnd::CImageWnd(QWidget* parent)
@@ -104,14 +121,17 @@ int CImageWnd::OpenImgFile(const std::string& path) {
     if (path == path_ && ShowsPicture()) {
         return 0;
     }
-    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    std::string problem;
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, kMaxPictureFileBytes, &problem);
     QImage picture = bytes ? DecodePicture(*bytes) : QImage();
     if (picture.isNull()) {
-        return ShowUnreadable(path);
+        return ShowUnreadable(path, "This picture cannot be read: " +
+                                        (bytes ? UndecodableReason(path, *bytes) : problem));
     }
     SwapPicture(picture);
     path_ = path;
     video_ = false;
+    problem_.clear();
     update();
     return 1;
 }
@@ -125,20 +145,24 @@ int CImageWnd::OpenVdoFile(const std::string& path, bool force) {
     int height = 0;
     if (ReadFirstFrame(path, &pixels, &width, &height) == 0 ||
         !SetFrame(pixels.get(), width, height, false)) {
-        return ShowUnreadable(path);
+        return ShowUnreadable(path, "This recording cannot be read: " + RecordingProblem(path));
     }
     path_ = path;
     video_ = true;
+    problem_.clear();
     playback_->Open(path, width, height, *this);
     update();
     return 1;
 }
 
-int CImageWnd::ShowUnreadable(const std::string& path) {
+int CImageWnd::ShowUnreadable(const std::string& path, const std::string& problem) {
+    std::printf("%s:%d %s: %s\n", "CImageWnd::ShowUnreadable", __LINE__, path.c_str(),
+                problem.c_str());
     QImage none;
     SwapPicture(none);
     path_ = path;
     video_ = false;
+    problem_ = QString::fromStdString(problem);
     update();
     return 0;
 }
@@ -149,6 +173,7 @@ void CImageWnd::ClearMedia() {
     SwapPicture(none);
     path_.clear();
     video_ = false;
+    problem_.clear();
     update();
 }
 
@@ -202,7 +227,7 @@ QImage CImageWnd::CopyPicture() const {
     return picture_.copy();
 }
 
-bool CImageWnd::ReplacePicture(const QImage& picture) {
+bool CImageWnd::ReplacePicture(const QImage& picture, const std::string& path) {
     if (picture.isNull() || !ShowsPicture()) {
         return false;
     }
@@ -214,6 +239,7 @@ bool CImageWnd::ReplacePicture(const QImage& picture) {
         return false;
     }
     SwapPicture(own);
+    path_ = path;
     update();
     return true;
 }
@@ -306,9 +332,16 @@ void CImageWnd::PaintReview(QPainter& painter) {
             PaintPauseSign(painter, BadgeRect());
         }
     }
+    if (!problem_.isEmpty()) {
+        // Below the caption, over the black area.
+        DrawOneLine(painter, problem_, MakeFont(kFontFamily, kProblemPoints),
+                    QRectF(kCaptionRect.left(), kCaptionRect.bottom() + 10,
+                           width() - 2 * kCaptionRect.left(), 30),
+                    TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
+    }
     if (!path_.empty() && state != VideoPlayback::State::Playing) {
-        DrawTextInRect(painter, Caption(), MakeFont(kFontFamily, kCaptionPoints), kCaptionRect,
-                       TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
+        DrawOneLine(painter, Caption(), MakeFont(kFontFamily, kCaptionPoints), kCaptionRect,
+                    TextAlign::Centre, TextAlign::Near, ColorFromArgb(0xFFFFFFFF));
     }
 }
 

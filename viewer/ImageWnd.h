@@ -50,6 +50,9 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     VideoPlayback::Progress GetPlaybackProgress() const { return playback_->GetProgress(); }
     // The file name, four spaces and the time text.
     QString Caption() const;
+    // Why the open item cannot be shown, over the black viewer; empty while it
+    // is shown.
+    const QString& Problem() const { return problem_; }
     // Where the play badge is drawn: centred in the client area, at its own size.
     QRect BadgeRect() const;
     // The progress bar's place while a recording with a known length is shown;
@@ -63,7 +66,7 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     const std::string& Path() const override { return path_; }
     bool ShowsPicture() const override;
     QImage CopyPicture() const override;
-    bool ReplacePicture(const QImage& picture) override;
+    bool ReplacePicture(const QImage& picture, const std::string& path) override;
 
     // PlaybackHost.
     bool SetFrame(const std::uint8_t* bgra, int width, int height, bool repaint) override;
@@ -87,8 +90,9 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     void SeekToColumn(int x);
     // The playback keys: Space, the arrows (5 s), Home and End. False for another key.
     bool PlaybackKey(int key);
-    // An item that could not be opened: no picture, its caption shown.
-    int ShowUnreadable(const std::string& path);
+    // An item that could not be opened: no picture, its caption and the
+    // problem shown.
+    int ShowUnreadable(const std::string& path, const std::string& problem);
     void SwapPicture(QImage& picture);
 
     std::unique_ptr<VideoPlayback> playback_;
@@ -96,6 +100,7 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     int viewMode_ = ViewNothing;
     std::string path_;
     QString timeText_;
+    QString problem_;
     bool video_ = false;
     QImage badge_;  // the play badge, "VIDEO_LOG_N.png"
     std::atomic<bool> repaintPending_{false};

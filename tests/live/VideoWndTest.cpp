@@ -12,7 +12,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "TestPatternSource.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -196,6 +198,42 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
     }
 }
 
+// Each picture and each recording reaches the media sink (which queues it
+// for the archive) once: a picture before SaveSnapshot returns, a recording
+// as its final file, also one still being finished when the live view closes.
+TEST_F(VideoWndTest, MediaSinkHearsOfEachFileOnceWhenItIsFinal) {
+    std::mutex lock;  // guards told: the video thread and this one tell
+    std::vector<std::string> told;
+    window_->SetMediaSink([&](const std::string& file) {
+        const std::lock_guard guard(lock);
+        told.push_back(file);
+    });
+    const auto Told = [&] {
+        const std::lock_guard guard(lock);
+        return told;
+    };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string picture = (Folder() / "one.jpg").string();
+    ASSERT_TRUE(window_->SaveSnapshot(picture));
+    EXPECT_EQ(Told(), std::vector<std::string>{picture});
+
+    const std::string clip = (Folder() / "clip.mp4").string();
+    window_->ToggleRecording(clip);
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(clip); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    window_->CloseVideo();
+    EXPECT_EQ(Told().size(), 1u) << "a recording still running is not told";
+    EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(30)));
+    EXPECT_EQ(Told(), (std::vector<std::string>{picture, clip}));
+    EXPECT_EQ(window_->FinishingProgress(), 1000);
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "the rewrite is over";
+    }
+    EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(1)));
+    EXPECT_EQ(Told().size(), 2u) << "told once";
+}
+
 // A disk that fills up before the first pictures are in the file ends the
 // recording: the flag clears, the blinking mark goes for good, the red alert
 // says why, and no file without pictures is left behind.
@@ -217,6 +255,43 @@ TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
     EXPECT_FALSE(window_->Notice().visible);
     EXPECT_FALSE(window_->Notice().recordingDot);
     EXPECT_FALSE(fs::exists(file));
+}
+
+// While "No signal" shows, no picture reaches the recorder: a start is refused
+// with its reason and leaves no file, and a stop still finishes the recording.
+TEST_F(VideoWndTest, WithoutSignalARecordingStopsButDoesNotStart) {
+    std::vector<std::string> told;
+    std::mutex toldLock;
+    window_->SetMediaSink([&](const std::string& file) {
+        std::lock_guard guard(toldLock);
+        told.push_back(file);
+    });
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string running = (Folder() / "VX20240101120000.mp4").string();
+    window_->ToggleRecording(running);
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile() == running; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    shared_.producing = false;
+    shared_.signal = false;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    window_->ToggleRecording("");
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+    EXPECT_TRUE(RunUntil([&] {
+        std::lock_guard guard(toldLock);
+        return told == std::vector<std::string>{running};
+    }));
+
+    const fs::path refused = Folder() / "VX20240101120500.mp4";
+    window_->ToggleRecording(refused.string());
+    EXPECT_TRUE(RunUntil([&] {
+        return window_->Notice().alert == "Recording not started: the camera has no signal";
+    })) << window_->Notice().alert;
+    EXPECT_EQ(window_->Values().recording, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_EQ(FilesIn(Folder()), std::vector<fs::path>{running});
 }
 
 // The running recording's file is known from its start until it ends, also
