@@ -21,8 +21,20 @@ build: configure
 	cmake --build build -j $(JOBS)
 
 # Only what running needs (the program, its pictures, its libraries), not the tests.
+# The data lives in the user's data folder. An empty build/ORVEX/patientdata
+# left by an older build goes (rmdir takes only an empty folder); data an
+# older build kept there is pointed out, never moved or deleted.
+DATA_DIR = $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/ORVEX
 run: configure
 	cmake --build build -j $(JOBS) --target orvex_program
+	@rmdir build/ORVEX/patientdata 2>/dev/null || true
+	@if [ -d build/ORVEX/patientdata ] || [ -e build/ORVEX/syscfg.ini ]; then \
+	  echo "ORVEX's data folder is $(DATA_DIR). build/ORVEX still holds data of an older build,"; \
+	  echo "which 'make clean' would delete; while build/ORVEX/patientdata is there, ORVEX keeps using it."; \
+	  echo "To move it, with ORVEX closed (nothing in the data folder is replaced):"; \
+	  echo "  mkdir -p '$(DATA_DIR)'; rmdir '$(DATA_DIR)/patientdata' 2>/dev/null"; \
+	  echo "  mv -n build/ORVEX/patientdata build/ORVEX/syscfg.ini build/ORVEX/pacsqueue '$(DATA_DIR)/'"; \
+	fi
 	cd build/ORVEX && ./ORVEX
 
 test-plain: build

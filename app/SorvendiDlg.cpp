@@ -9,6 +9,7 @@
 #include <QTimerEvent>
 #include <ctime>
 
+#include "app/FinishingWait.h"
 #include "app/InfoShow.h"
 #include "app/WorklistDlg.h"
 #include "browser/MnPlayDlg.h"
@@ -212,11 +213,12 @@ void CSorvendiDlg::EndSplash() {
 }
 
 void CSorvendiDlg::ShowPage(int page) {
-    LeavePage(currentPage_);
-    EnterPage(page);
+    if (LeavePage(currentPage_)) {
+        EnterPage(page);
+    }
 }
 
-void CSorvendiDlg::LeavePage(int page) {
+bool CSorvendiDlg::LeavePage(int page) {
     switch (page) {
         case PageHome:
             infoShow_->HideClock();
@@ -240,7 +242,9 @@ void CSorvendiDlg::LeavePage(int page) {
             break;
         case PageDrawing:
             // Unsaved strokes are offered for saving, then released.
-            drawingPanel_->LeavePage();
+            if (!drawingPanel_->LeavePage()) {
+                return false;
+            }
             drawingPanel_->hide();
             videoWnd_->hide();
             viewer_->hide();
@@ -248,6 +252,7 @@ void CSorvendiDlg::LeavePage(int page) {
         default:
             break;
     }
+    return true;
 }
 
 void CSorvendiDlg::EnterPage(int page) {
@@ -443,6 +448,17 @@ void CSorvendiDlg::PaintHome(QPainter& painter) {
 }
 
 void CSorvendiDlg::closeEvent(QCloseEvent* event) {
+    // A close asked again while the last recording is being finished waits
+    // for that; one after the shutdown has nothing left to do.
+    if (shuttingDown_ || videoWnd_ == nullptr) {
+        event->setAccepted(!shuttingDown_);
+        return;
+    }
+    // Unsaved marks are asked about as on leaving the page; Cancel keeps the program open.
+    if (currentPage_ == PageDrawing && !drawingPanel_->LeavePage()) {
+        event->ignore();
+        return;
+    }
     Shutdown();
     event->accept();
 }
@@ -451,10 +467,18 @@ void CSorvendiDlg::Shutdown() {
     // No page: from now on the background is plain white.
     currentPage_ = PageNone;
     splashTimer_.stop();
-    // Close the live view and destroy the live window (its recorder finishes
-    // a running recording).
+    shuttingDown_ = true;
+    // Close the live view, end a running recording and give its file the
+    // time to become final (a window says so after a second), then destroy
+    // the live window.
+    videoWnd_->CloseVideo();
+    WaitForRecordingToFinish(
+        this, [this](std::chrono::milliseconds wait) { return videoWnd_->FinishRecordings(wait); },
+        [this] { return videoWnd_->FinishingProgress(); },
+        std::chrono::milliseconds(CVideoRecorder::kCloseWaitMs));
     delete videoWnd_;
     videoWnd_ = nullptr;
+    shuttingDown_ = false;
     // Stop the USB controller link (a synchronous send to the control panel).
     SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
     // Stop the browser's worker and empty its list.

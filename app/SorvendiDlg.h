@@ -67,7 +67,8 @@ class CSorvendiDlg : public QWidget {
     void LoadHomePictures();
     void EndSplash();
     void ShowPage(int page);
-    void LeavePage(int page);
+    // False when the page stays (the drawing page's Cancel or failed save).
+    bool LeavePage(int page);
     void EnterPage(int page);
     void LayoutPage(int page);
     void PlaceStrip(QWidget* strip, QWidget* picture);
@@ -90,6 +91,7 @@ class CSorvendiDlg : public QWidget {
     static constexpr int kSplashTickMs = 100;
     static constexpr int kSplashTicks = 30;
     bool homeShown_ = false;
+    bool shuttingDown_ = false;  // while the close waits for the last recording
     int splashTicks_ = 0;
     QBasicTimer splashTimer_;  // timer 100
     QImage splash_;

@@ -26,9 +26,10 @@ void PaintSendMark(QPainter& painter, const QRect& thumb, SendMark mark) {
     if (mark == SendMark::None) {
         return;
     }
-    const std::uint32_t colour = mark == SendMark::Sent      ? 0xE0208020
-                                 : mark == SendMark::Waiting ? 0xE0C08000
-                                                             : 0xE0C02020;
+    const std::uint32_t colour = mark == SendMark::Sent        ? 0xE0208020
+                                 : mark == SendMark::Waiting   ? 0xE0C08000
+                                 : mark == SendMark::NoPatient ? 0xE0606060
+                                                               : 0xE0C02020;
     const QRect tag(thumb.left() + 4, thumb.top() + 4, 64, 18);
     painter.fillRect(tag, ColorFromArgb(colour));
     DrawTextInRect(painter, QString::fromLatin1(SendMarkText(mark)),
@@ -46,6 +47,8 @@ const char* SendMarkText(SendMark mark) {
             return "sent";
         case SendMark::Failed:
             return "failed";
+        case SendMark::NoPatient:
+            return "no patient";
         case SendMark::None:
             break;
     }

@@ -76,7 +76,12 @@ void CMnPlayDlg::OnSendAgain() {
     if (!archive_ || index < 0) {
         return;
     }
-    archive_.sendAgain(thumbs_->Column().Item(index).path);
+    const std::string problem = archive_.sendAgain(thumbs_->Column().Item(index).path);
+    if (!problem.empty()) {
+        QMessageBox::information(
+            this, QStringLiteral("Send again"),
+            QStringLiteral("Not sent: %1.").arg(QString::fromStdString(problem)));
+    }
 }
 
 CMnPlayDlg::~CMnPlayDlg() {
@@ -269,21 +274,23 @@ void CMnPlayDlg::OnReturn() {
     ShowPage(PageHome);
 }
 
-void CMnPlayDlg::RefreshChosenThumb() {
-    const int index = thumbs_->Column().Chosen();
-    if (index < 0) {
-        return;
+void CMnPlayDlg::TakeSavedCopy() {
+    // The viewer shows the marked copy just saved. A listed copy (saved again)
+    // gets a new thumbnail; a new one is listed, and chosen, when the page
+    // lists the patient again on return.
+    const std::string path = viewer_->Path();
+    const int index = thumbs_->Column().Find(path);
+    if (index >= 0) {
+        MediaFile& item = thumbs_->Column().Item(index);
+        const ThumbKey old = KeyOf(item);
+        if (RefreshMediaFile(item)) {
+            thumbs_->Cache().Remove(old);
+            RequestThumbs();
+            thumbs_->update();
+        }
     }
-    MediaFile& item = thumbs_->Column().Item(index);
-    const ThumbKey old = KeyOf(item);
-    if (!RefreshMediaFile(item)) {
-        return;
-    }
-    thumbs_->Cache().Remove(old);
-    RequestThumbs();
-    thumbs_->update();
-    if (archive_) {
-        archive_.saved(item.path);
+    if (archive_ && !path.empty()) {
+        archive_.saved(path);
     }
 }
 
@@ -307,7 +314,7 @@ void CMnPlayDlg::customEvent(QEvent* event) {
             OpenItem(index);
         }
     } else if (message->message() == WM_REFRESH_THUMB) {
-        RefreshChosenThumb();
+        TakeSavedCopy();
     }
 }
 

@@ -92,10 +92,10 @@ class CMnPlayDlg : public QWidget {
     void TakeThumbs();
     void RequestThumbs();
     void OpenItem(int index);
+    void TakeSavedCopy();
     // Takes the item out of the column and chooses the one after it (or the
     // new last one).
     void RemoveAndChooseNext(int index);
-    void RefreshChosenThumb();
     void ShowPage(int page);
 
     CImageWnd* viewer_;

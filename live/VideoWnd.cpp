@@ -45,6 +45,23 @@ CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent
 
 CVideoWnd::~CVideoWnd() {
     CloseVideo();
+    FinishRecordings(std::chrono::milliseconds(CVideoRecorder::kCloseWaitMs));
+}
+
+bool CVideoWnd::FinishRecordings(std::chrono::milliseconds wait) {
+    recorder_.Stop();
+    values_.recording = 0;
+    const bool final = recorder_.WaitForLastFile(wait);
+    HandOverFinishedFiles();
+    return final;
+}
+
+void CVideoWnd::HandOverFinishedFiles() {
+    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+        if (mediaSink_) {
+            mediaSink_(recorded);
+        }
+    }
 }
 
 bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
@@ -169,6 +186,8 @@ void CVideoWnd::CloseVideo() {
         }
         thread_.join();
     }
+    // Those finished since the thread's last pass.
+    HandOverFinishedFiles();
     panelTimer_.stop();
     cameraWatch_.stop();
     source_.reset();
@@ -290,20 +309,12 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
 void CVideoWnd::FollowRecordingWithoutSignal() {
     if (values_.recording.load() == 0) {
         recorder_.Stop();  // finishes the file when a recording runs
-        HandOnFinishedRecordings();
+        HandOverFinishedFiles();
     } else if (!recorder_.IsRunning() && values_.recording.exchange(0) != 0) {
         std::printf("%s:%d recording not started: no signal\n",
                     "CVideoWnd::FollowRecordingWithoutSignal", __LINE__);
         ShowNotice(kNoticeRecording, 1, 1);
         ShowAlert("Recording not started: the camera has no signal");
-    }
-}
-
-void CVideoWnd::HandOnFinishedRecordings() {
-    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-        if (mediaSink_) {
-            mediaSink_(recorded);
-        }
     }
 }
 
@@ -413,7 +424,7 @@ void CVideoWnd::Video_Thread() {
         const std::string failure = RecordStep(recorder_, values_.recording, picture,
                                                pipeline_.Width(), pipeline_.Height());
         // Recordings whose files are finished, also those rewritten after their stop.
-        HandOnFinishedRecordings();
+        HandOverFinishedFiles();
         if (!failure.empty()) {
             ShowNotice(kNoticeRecording, 1, 1);
             ShowAlert(failure);

@@ -110,6 +110,13 @@ class CVideoWnd : public QWidget {
     // while the live page is left. Safe from the interface thread while the
     // video thread records.
     std::string RecordingFile() const { return recorder_.RunningFile(); }
+    // At close, after CloseVideo: ends a running recording, waits at most
+    // `wait` for the last file to be final (its plain-MP4 rewrite) and hands
+    // the finished files to the media sink. True when no file is unfinished;
+    // called again, it waits on.
+    bool FinishRecordings(std::chrono::milliseconds wait);
+    // How far the last recording's file is from final, 0 to 1000 (1000: final).
+    int FinishingProgress() const { return recorder_.LastFileProgress(); }
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
@@ -133,6 +140,8 @@ class CVideoWnd : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // Hands the recordings whose files became final to the media sink.
+    void HandOverFinishedFiles();
     bool StartVideoThread();
     void WatchForCameras(const LiveProfile& profile);
     void LookForCameras();
@@ -151,8 +160,6 @@ class CVideoWnd : public QWidget {
     // still ends the recording, and a start is refused with its reason, since
     // it would get no picture.
     void FollowRecordingWithoutSignal();
-    // Tells the media sink of each recording whose file is finished.
-    void HandOnFinishedRecordings();
     void ApplyWhiteBalance(const FrameSlot& slot);
     void NoticeTick();
     void LoadPatientImages();

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kDefaultPatient[] = "default";
 constexpr char kCurrentMark[] = "Action";
 const QString kAddRow = QStringLiteral("Add a new patient");
 constexpr int kListWidth = 800;

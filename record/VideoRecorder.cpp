@@ -51,6 +51,7 @@ struct RecorderSession {
     std::atomic<bool> hasData{false};
     std::atomic<bool> failed{false};  // the encoder left its loop on an error
     std::atomic<int> systemError{0};  // then the errno of the failed file operation
+    std::atomic<int> rewritten{0};    // how far the plain-MP4 rewrite has read, 0 to 1000
     std::mutex lock;  // guards `written` and `done` and wakes the encoder's sleep early
     std::condition_variable changed;
     bool written = false;  // the encoder has ended and the file is complete
@@ -81,12 +82,12 @@ bool TakeNewest(RecorderSession& s) {
 // A normally ended recording becomes a plain MP4; until then (and when that
 // fails, or the copy would take the disk's last room) the fragmented file
 // stays, which plays as well.
-void MakePlain(const std::string& file) {
+void MakePlain(const std::string& file, std::atomic<int>* progress) {
     struct stat info {};
     std::string error = "the copy would leave the disk almost full";
     if (stat(file.c_str(), &info) != 0 ||
         (RecordingRoomLeft(file, static_cast<std::uint64_t>(info.st_size)) &&
-         RewriteAsPlainMp4(file, &error))) {
+         RewriteAsPlainMp4(file, &error, progress))) {
         return;
     }
     std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::MakePlain", __LINE__,
@@ -142,17 +143,19 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
     }
     s->changed.notify_all();
     if (finished) {
-        MakePlain(s->fileName);
+        MakePlain(s->fileName, &s->rewritten);
     }
+    // Handed out before it counts as done, so whoever waited for that finds it.
+    if (access(s->fileName.c_str(), F_OK) == 0) {
+        std::lock_guard guard(s->finished->lock);
+        s->finished->files.push_back(s->fileName);
+    }
+    s->rewritten = 1000;  // final, rewritten or not
     {
         std::lock_guard guard(s->lock);
         s->done = true;
     }
     s->changed.notify_all();
-    if (access(s->fileName.c_str(), F_OK) == 0) {
-        std::lock_guard guard(s->finished->lock);
-        s->finished->files.push_back(s->fileName);
-    }
 }
 
 // The encoder thread: the recording, then the memory its session held (the
@@ -180,16 +183,29 @@ CVideoRecorder::CVideoRecorder() : finished_(std::make_shared<FinishedFiles>()) 
 CVideoRecorder::~CVideoRecorder() {
     Stop();
     // The program is closing: give the last file the time to become a plain MP4.
+    WaitForLastFile(std::chrono::milliseconds(kCloseWaitMs));
+}
+
+int CVideoRecorder::LastFileProgress() const {
     std::shared_ptr<RecorderSession> last;
     {
         std::lock_guard guard(nameLock_);
         last = writing_.lock();
     }
-    if (last) {
-        std::unique_lock guard(last->lock);
-        last->changed.wait_for(guard, std::chrono::milliseconds(kCloseWaitMs),
-                               [&] { return last->done; });
+    return last ? last->rewritten.load() : 1000;
+}
+
+bool CVideoRecorder::WaitForLastFile(std::chrono::milliseconds wait) {
+    std::shared_ptr<RecorderSession> last;
+    {
+        std::lock_guard guard(nameLock_);
+        last = writing_.lock();
     }
+    if (!last) {
+        return true;
+    }
+    std::unique_lock guard(last->lock);
+    return last->changed.wait_for(guard, wait, [&] { return last->done; });
 }
 
 bool CVideoRecorder::SetFileName(const std::string& path) {

@@ -7,6 +7,7 @@
 // (repeating the last one when none came) and writes the file. ReadFirstFrame decodes the first
 // picture of a video file.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,12 @@ class CVideoRecorder {
     // finished, also while Stop waits and after a Stop whose wait ran out, until
     // the encoder has really ended. Empty otherwise. Any thread may call it.
     std::string RunningFile() const;
+    // Waits at most `wait` for the last recording's file to be final (plain
+    // MP4 written, or left fragmented); true when it is, or when there is none.
+    bool WaitForLastFile(std::chrono::milliseconds wait);
+    // How far the last file's plain-MP4 rewrite has come, 0 to 1000 (1000
+    // once the file is final).
+    int LastFileProgress() const;
     // The recordings whose files were finished since the last call (plain MP4
     // written, or left fragmented when that failed), oldest first; files the
     // recorder removed (no picture in them) are not named. Any thread may call it.

@@ -175,7 +175,7 @@ QImage CImageWnd::CopyPicture() const {
     return picture_.copy();
 }
 
-bool CImageWnd::ReplacePicture(const QImage& picture) {
+bool CImageWnd::ReplacePicture(const QImage& picture, const std::string& path) {
     if (picture.isNull() || !ShowsPicture()) {
         return false;
     }
@@ -187,6 +187,7 @@ bool CImageWnd::ReplacePicture(const QImage& picture) {
         return false;
     }
     SwapPicture(own);
+    path_ = path;
     update();
     return true;
 }

@@ -61,7 +61,7 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     const std::string& Path() const override { return path_; }
     bool ShowsPicture() const override;
     QImage CopyPicture() const override;
-    bool ReplacePicture(const QImage& picture) override;
+    bool ReplacePicture(const QImage& picture, const std::string& path) override;
 
     // PlaybackHost.
     bool SetFrame(const std::uint8_t* bgra, int width, int height, bool repaint) override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -472,26 +473,31 @@ TEST_F(BrowserTest, NarrowStripKeepsTheButtonsInside) {
 namespace {
 
 // With the archive's link the rows carry their marks, a failed file's reason
-// shows when it is chosen, and "Send again" asks for the chosen file; without
-// one nothing of it shows.
+// shows when it is chosen, and "Send again" asks for the chosen file and says
+// why when it cannot be sent; without one nothing of it shows.
 TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
     MakeFive();
     std::map<std::string, SendStatus> statuses = {
         {p_[0], {SendMark::Sent, ""}},
         {p_[1], {SendMark::Failed, "status 0xA700 (Refused: Out of resources)"}},
         {p_[2], {SendMark::Waiting, ""}},
+        {p_[3], {SendMark::NoPatient, ""}},
     };
     std::vector<std::string> again;
     std::vector<std::string> saved;
     ASSERT_FALSE(panel_->SendAgainButton()->isVisible());
     panel_->SetArchive({[&](const std::string& path) { return statuses[path]; },
-                        [&](const std::string& path) { again.push_back(path); },
+                        [&](const std::string& path) {
+                            again.push_back(path);
+                            return path == p_[3] ? std::string("the file belongs to no patient")
+                                                 : std::string();
+                        },
                         [&](const std::string& path) { saved.push_back(path); }});
     ASSERT_TRUE(EnterAndLoad(5));
     EXPECT_TRUE(panel_->SendAgainButton()->isVisible());
     EXPECT_GT(Thumbs().geometry().top(), panel_->SendAgainButton()->geometry().bottom());
 
-    // The tag's colour in each row's top-left corner: green, red, amber, none.
+    // The tag's colour in each row's top-left corner: green, red, amber, grey.
     const QImage shown = Thumbs().grab().toImage();
     const auto tag = [&](int row) {
         const QRect thumb = Column().ThumbRect(row);
@@ -501,6 +507,9 @@ TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
     EXPECT_GT(tag(1).red(), 2 * tag(1).green());
     EXPECT_GT(tag(2).red(), 2 * tag(2).blue());
     EXPECT_GT(tag(2).green(), 2 * tag(2).blue());
+    EXPECT_LT(std::abs(tag(3).red() - tag(3).green()), 10) << "no patient is no error";
+    EXPECT_LT(std::abs(tag(3).red() - tag(3).blue()), 10);
+    EXPECT_GT(tag(3).red(), 40);
 
     ASSERT_TRUE(Choose(1));
     EXPECT_TRUE(viewer_->Caption().endsWith(
@@ -508,6 +517,14 @@ TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
         << viewer_->Caption().toStdString();
     panel_->SendAgainButton()->click();
     EXPECT_EQ(again, std::vector<std::string>{p_[1]});
+    again.clear();
+    ASSERT_TRUE(Choose(3));
+    {
+        BoxAnswers answers({QMessageBox::Ok});
+        panel_->SendAgainButton()->click();
+        EXPECT_EQ(answers.texts, std::vector<QString>{
+                                     QStringLiteral("Not sent: the file belongs to no patient.")});
+    }
     ASSERT_TRUE(Choose(0));
     EXPECT_FALSE(viewer_->Caption().contains(QStringLiteral("Not sent")));
 

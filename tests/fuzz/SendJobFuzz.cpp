@@ -3,6 +3,7 @@
 // file and carries the instance, study and series UIDs it was queued with.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,9 +22,13 @@ const std::string& QueueFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Reading may move a job to another name: each input starts on an empty queue.
+    for (const auto& entry : std::filesystem::directory_iterator(QueueFolder())) {
+        std::filesystem::remove(entry.path());
+    }
     std::ofstream(QueueFolder() + "/input.job", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const SendQueue queue(QueueFolder());
+    SendQueue queue(QueueFolder());
     for (const SendJob& job : queue.Waiting()) {
         FUZZ_CHECK(!job.file.empty());
         FUZZ_CHECK(job.state == SendState::Waiting);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "TestPatternSource.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -192,6 +193,42 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
         EXPECT_EQ(width, 320);
         EXPECT_EQ(height, 240);
     }
+}
+
+// Each picture and each recording reaches the media sink (which queues it
+// for the archive) once: a picture before SaveSnapshot returns, a recording
+// as its final file, also one still being finished when the live view closes.
+TEST_F(VideoWndTest, MediaSinkHearsOfEachFileOnceWhenItIsFinal) {
+    std::mutex lock;  // guards told: the video thread and this one tell
+    std::vector<std::string> told;
+    window_->SetMediaSink([&](const std::string& file) {
+        const std::lock_guard guard(lock);
+        told.push_back(file);
+    });
+    const auto Told = [&] {
+        const std::lock_guard guard(lock);
+        return told;
+    };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string picture = (Folder() / "one.jpg").string();
+    ASSERT_TRUE(window_->SaveSnapshot(picture));
+    EXPECT_EQ(Told(), std::vector<std::string>{picture});
+
+    const std::string clip = (Folder() / "clip.mp4").string();
+    window_->ToggleRecording(clip);
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(clip); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    window_->CloseVideo();
+    EXPECT_EQ(Told().size(), 1u) << "a recording still running is not told";
+    EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(30)));
+    EXPECT_EQ(Told(), (std::vector<std::string>{picture, clip}));
+    EXPECT_EQ(window_->FinishingProgress(), 1000);
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "the rewrite is over";
+    }
+    EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(1)));
+    EXPECT_EQ(Told().size(), 2u) << "told once";
 }
 
 // A disk that fills up before the first pictures are in the file ends the

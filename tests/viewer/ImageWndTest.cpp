@@ -202,10 +202,13 @@ TEST_F(ImageWndTest, DrawingModeAndAnnotationInterface) {
     EXPECT_EQ(viewer_->CopyPicture().pixel(0, 0), qRgb(0, 0, 255)) << "a copy, not the picture";
     QImage marked(640, 480, QImage::Format_ARGB32);
     marked.fill(Qt::white);
-    EXPECT_TRUE(viewer_->ReplacePicture(marked));
+    const std::string copyPath = (media_.Folder() / "a_m.png").string();
+    EXPECT_TRUE(viewer_->ReplacePicture(marked, copyPath));
     EXPECT_EQ(viewer_->CopyPicture().format(), QImage::Format_RGB32);
     EXPECT_EQ(viewer_->CopyPicture().pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_FALSE(viewer_->ReplacePicture(QImage()));
+    EXPECT_EQ(viewer_->Path(), copyPath) << "the viewer now shows the marked copy";
+    EXPECT_FALSE(viewer_->ReplacePicture(QImage(), picture));
+    EXPECT_EQ(viewer_->Path(), copyPath);
 
     QTest::mouseClick(viewer_.get(), Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_TRUE(drawn.empty()) << "review mode keeps its own painting and presses";
@@ -215,7 +218,7 @@ TEST_F(ImageWndTest, DrawingModeAndAnnotationInterface) {
     EXPECT_EQ(drawn.back(), "press");
 
     ASSERT_EQ(viewer_->OpenMediaFile(media_.Recording("clip.mp4", {640, 360}, 0)), 1);
-    EXPECT_FALSE(viewer_->ReplacePicture(marked)) << "a recording is never drawn on";
+    EXPECT_FALSE(viewer_->ReplacePicture(marked, picture)) << "a recording is never drawn on";
     EXPECT_EQ(Shown(5, 5), qRgb(0, 0, 0)) << "drawing mode without a still picture";
 }
 
