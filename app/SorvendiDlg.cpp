@@ -105,7 +105,8 @@ void CSorvendiDlg::CreateChildren() {
     videoWnd_->SetWifiOpener([this] {
         const WifiCameraAddress& camera = sysConfig_.wifiCamera;
         return camera.stream == WifiCameraAddress::Stream::Rtsp
-                   ? OpenRtspCamera(decodeLibrary_, camera.RtspUrl())
+                   ? OpenRtspCamera(decodeLibrary_, camera.RtspUrl(), wifiLibrary_,
+                                    camera.ControlAddress())
                    : OpenWifiCamera(wifiLibrary_, camera.LibraryAddress());
     });
     videoWnd_->SetUsbChoiceSink([this](const UVCChoice& choice) {
