@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "capture/UVCCapture.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -19,6 +20,7 @@
 #include "live/UsbLiveSource.h"
 #include "record/RecordStep.h"
 #include "store/MediaPaths.h"
+#include "ui/RecordingSign.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
 constexpr auto kReopenInterval = std::chrono::milliseconds(1000);
 constexpr int kPictureKey = 1;
 constexpr int kRecordKey = 2;
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
@@ -231,6 +237,8 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
+        notices_.ShowSaved("Picture saved: " + FileNameOf(fileName), kPictureSavedDuration);
+        RequestRepaint();
         if (mediaSink_) {
             mediaSink_(fileName);
         }
@@ -255,8 +263,10 @@ void CVideoWnd::RequestRepaint() {
     }
 }
 
-void CVideoWnd::NoticeTick() {
-    if (notices_.Tick()) {
+void CVideoWnd::NoticeTick(int& shownSeconds) {
+    const int seconds = recorder_.ElapsedSeconds();
+    if (notices_.Tick() || seconds != shownSeconds) {
+        shownSeconds = seconds;
         RequestRepaint();
     }
 }
@@ -332,8 +342,8 @@ void CVideoWnd::HandleModeAndKey(int& lastMode) {
     if (key == kPictureKey) {
         if (values_.recording.exchange(0) != 0) {
             ShowNotice(kNoticeRecording, 1, 1);
-        } else if (SaveSnapshot(MakeMediaFileName(true, runPatient_))) {
-            ShowNotice(kNoticeSave, 0, 5);
+        } else {
+            SaveSnapshot(MakeMediaFileName(true, runPatient_));
         }
     } else if (key == kRecordKey) {
         ToggleRecording(MakeMediaFileName(false, runPatient_));
@@ -371,6 +381,7 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
+    int shownSeconds = -1;
     SignalWatch watch{noticeClock, noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
@@ -384,7 +395,7 @@ void CVideoWnd::Video_Thread() {
         const auto now = Clock::now();
         if (now - noticeClock >= kNoticeInterval) {
             noticeClock = now;
-            NoticeTick();
+            NoticeTick(shownSeconds);
         }
         if (reloadRequest_.exchange(false)) {
             reloadClock = now;
@@ -419,18 +430,30 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes
-        // and the reason shows.
-        const std::string failure = RecordStep(recorder_, values_.recording, picture,
-                                               pipeline_.Width(), pipeline_.Height());
-        // Recordings whose files are finished, also those rewritten after their stop.
-        HandOverFinishedFiles();
-        if (!failure.empty()) {
-            ShowNotice(kNoticeRecording, 1, 1);
-            ShowAlert(failure);
-        }
+        Record(picture);
     }
     done_.Signal();
+}
+
+void CVideoWnd::Record(const std::uint8_t* picture) {
+    const std::string file = recorder_.IsRunning() ? recorder_.RunningFile() : std::string();
+    const int seconds = recorder_.ElapsedSeconds();
+    // A recording that cannot start or go on clears the flag; its mark goes
+    // and the reason shows.
+    const std::string failure =
+        RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
+    // Recordings whose files are finished, also those rewritten after their stop.
+    HandOverFinishedFiles();
+    if (!failure.empty()) {
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert(failure);
+    } else if (!file.empty() && !recorder_.IsRunning()) {
+        // Stopped by the user: the file is complete and plays.
+        notices_.ShowSaved(
+            "Recording saved: " + FileNameOf(file) + " (" + ClockText(seconds).toStdString() + ")",
+            kRecordingSavedDuration);
+        RequestRepaint();
+    }
 }
 
 void CVideoWnd::paintEvent(QPaintEvent*) {
@@ -450,6 +473,7 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
         scene.message = noCameraText_;
     }
     scene.now = std::time(nullptr);
+    scene.recordingSeconds = recorder_.ElapsedSeconds();
     PaintLiveScene(painter, rect(), scene);
 }
 
