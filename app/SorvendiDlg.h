@@ -27,6 +27,8 @@ class CMnPlayDlg;
 class CMnSetDlg;
 class CMnUsrDlg;
 class MlCamera;
+class KeySheet;
+class RecordingBadge;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -56,6 +58,10 @@ class CSorvendiDlg : public QWidget {
     CMnPlayDlg* BrowserPanel() const { return browserPanel_; }
     CMnDrawDlg* DrawingPanel() const { return drawingPanel_; }
     CInfoShow* InfoShow() const { return infoShow_; }
+    RecordingBadge* RecordingSign() const { return recordingBadge_; }
+    KeySheet* KeySheetWidget() const { return keySheet_; }
+    // The home tile in the keyboard's focus frame, -1 before an arrow key.
+    int HomeFocus() const { return homeFocus_; }
     // The tiles' rectangles as last painted (empty until a tile is drawn).
     const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
 
@@ -67,6 +73,7 @@ class CSorvendiDlg : public QWidget {
     void customEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -80,6 +87,14 @@ class CSorvendiDlg : public QWidget {
     void EnterPage(int page);
     void LayoutPage(int page);
     void PlaceStrip(QWidget* strip, QWidget* picture);
+    // The small REC sign of every page but the live one, in a corner the page
+    // leaves free.
+    void PlaceRecordingSign(int page);
+    // Tooltips and accessible names of the panels' picture buttons in the
+    // current language (the control strip and the settings page name their own).
+    void NameButtons();
+    // F1 or ?: the sheet of the current page's keys.
+    void ShowKeySheet();
     void PaintHome(QPainter& painter);
     // The live window's panel timer ran out (no click) or it was clicked.
     void OnLiveClick(std::optional<QPoint> click);
@@ -117,6 +132,9 @@ class CSorvendiDlg : public QWidget {
     CMnPlayDlg* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
     CMnDrawDlg* drawingPanel_ = nullptr;
+    RecordingBadge* recordingBadge_ = nullptr;
+    KeySheet* keySheet_ = nullptr;
+    int homeFocus_ = -1;
     // The clinic's archive; outlives the live window, which hands it new files.
     std::unique_ptr<Archive> archive_;
     // Recordings a killed program left unfinished, made plain at start; goes before the archive.

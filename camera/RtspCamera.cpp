@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "camera/MlCamera.h"
 #include "frames/FrameMailbox.h"
 #include "live/DoneEvent.h"
 #include "record/DecodeLibrary.h"
@@ -150,10 +151,15 @@ void CRtspCamera::Shared::Convert(const decode_callback& picture) {
     lastPicture = Clock::now().time_since_epoch().count();
 }
 
-CRtspCamera::CRtspCamera(std::shared_ptr<const DecodeLibrary> library, std::string url)
+CRtspCamera::CRtspCamera(std::shared_ptr<const DecodeLibrary> library, std::string url,
+                         std::shared_ptr<const MlCamera> keyLibrary, std::string keyAddress)
     : library_(std::move(library)),
       url_(std::move(url)),
-      shared_(std::make_shared<Shared>(library_, url_, ColourParams{})) {}
+      shared_(std::make_shared<Shared>(library_, url_, ColourParams{})) {
+    if (keyLibrary && keyLibrary->IsLoaded()) {
+        keys_ = std::make_unique<WifiKeyPoll>(std::move(keyLibrary), std::move(keyAddress));
+    }
+}
 
 CRtspCamera::~CRtspCamera() {
     Stop();
@@ -178,6 +184,10 @@ bool CRtspCamera::Start() {
     } catch (const std::system_error&) {
         return false;
     }
+    if (keys_ && !keys_->Start()) {
+        Stop();
+        return false;
+    }
     return true;
 }
 
@@ -186,14 +196,16 @@ void CRtspCamera::Stop() {
         return;
     }
     shared_->stop.Signal();
-    if (shared_->ended.Wait(kStopWait)) {
-        thread_.join();
+    const Clock::time_point until = Clock::now() + kStopWait;
+    if (keys_) {
+        keys_->Stop(until);
+    }
+    if (JoinBy(thread_, shared_->ended, until)) {
         shared_->mailbox.ResetMailbox();
         return;
     }
     std::printf("%s:%d the camera has not answered the opening yet\n", "CRtspCamera::Stop",
                 __LINE__);
-    thread_.detach();
     // The late thread keeps the old state; a later Start gets fresh state.
     shared_ = std::make_shared<Shared>(library_, url_, shared_->Colour());
 }
@@ -230,8 +242,11 @@ bool CRtspCamera::HasSignal() const {
 }
 
 std::unique_ptr<LiveSource> OpenRtspCamera(std::shared_ptr<const DecodeLibrary> library,
-                                           const std::string& url) {
-    auto camera = std::make_unique<CRtspCamera>(std::move(library), url);
+                                           const std::string& url,
+                                           std::shared_ptr<const MlCamera> keyLibrary,
+                                           const std::string& keyAddress) {
+    auto camera =
+        std::make_unique<CRtspCamera>(std::move(library), url, std::move(keyLibrary), keyAddress);
     if (!camera->Start()) {
         return nullptr;
     }

@@ -6,32 +6,38 @@
 // the mailbox like every other camera picture. A stream thread opens the
 // stream and, while it cannot be opened or no picture has come for 2 s, closes
 // and opens it again about once a second; the source reports no signal
-// meanwhile. Such a camera reports no keys and no mode.
+// meanwhile. The camera's key and mode number come from its HTTP port through
+// the WiFi camera library, as beside an MJPEG stream.
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "camera/WifiKeyPoll.h"
 #include "live/LiveSource.h"
 
 class DecodeLibrary;
+class MlCamera;
 struct decode_callback;
 
 class CRtspCamera : public LiveSource {
   public:
-    CRtspCamera(std::shared_ptr<const DecodeLibrary> library, std::string url);
+    // `keyLibrary` asks the camera at `keyAddress` for its key and mode; none
+    // (or one that is not loaded) means no keys and mode 0.
+    CRtspCamera(std::shared_ptr<const DecodeLibrary> library, std::string url,
+                std::shared_ptr<const MlCamera> keyLibrary = nullptr, std::string keyAddress = {});
     ~CRtspCamera() override;  // Stop
     CRtspCamera(const CRtspCamera&) = delete;
     CRtspCamera& operator=(const CRtspCamera&) = delete;
 
     // Starts the stream thread, which opens the stream without holding up the
-    // caller; false, with nothing running, when the library is missing or the
-    // thread cannot be made. A camera that is not there yet, or another RTSP
+    // caller, and the key poll; false, with nothing running, when the library
+    // is missing or a thread cannot be made. A camera that is not there yet, or another RTSP
     // source still receiving (the decoder's callback has no context, so only
     // one can), means no signal until the stream opens.
     bool Start();
-    // Ends the stream thread and closes the stream, interrupting a stalled
+    // Ends the key poll and the stream thread and closes the stream, interrupting a stalled
     // read; once it returns no picture is converted into this source's mailbox
     // any more. A thread still waiting for the camera to answer an open is not
     // waited for: it closes what it opened and ends on its own.
@@ -40,8 +46,8 @@ class CRtspCamera : public LiveSource {
 
     void StartGrabbing() override {}
     FrameMailbox* Mailbox() override;
-    int ReadMode() override { return 0; }
-    int TakeKey() override { return 0; }
+    int ReadMode() override { return keys_ ? keys_->ReadMode() : 0; }
+    int TakeKey() override { return keys_ ? keys_->TakeKey() : 0; }
     void SetColourParams(const ColourParams& params) override;
     // False while the stream is not open, and after 2 s without a picture.
     bool HasSignal() const override;
@@ -59,8 +65,11 @@ class CRtspCamera : public LiveSource {
     const std::string url_;
     std::shared_ptr<Shared> shared_;  // with the stream thread, which may outlive a Stop
     std::thread thread_;
+    std::unique_ptr<WifiKeyPoll> keys_;
 };
 
 // A started RTSP source, or null when it does not start.
 std::unique_ptr<LiveSource> OpenRtspCamera(std::shared_ptr<const DecodeLibrary> library,
-                                           const std::string& url);
+                                           const std::string& url,
+                                           std::shared_ptr<const MlCamera> keyLibrary = nullptr,
+                                           const std::string& keyAddress = {});

@@ -20,24 +20,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kStopWait(2000);
 constexpr milliseconds kNoPictureWait(10);
-constexpr milliseconds kKeyInterval(100);
-constexpr int kModeEveryKeyPasses = 5;
-
-// Waits for a thread's done event until `until`; joins it when it ended, else
-// lets it finish on its own. True when it ended.
-bool Finish(std::thread& thread, DoneEvent& done, Clock::time_point until) {
-    if (!thread.joinable()) {
-        return true;
-    }
-    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-    if (done.Wait(std::max(left, milliseconds(0)))) {
-        thread.join();
-        return true;
-    }
-    std::printf("%s:%d camera thread still busy\n", "CWifiCamera::Stop", __LINE__);
-    thread.detach();
-    return false;
-}
 
 }  // namespace
 
@@ -58,18 +40,16 @@ struct CWifiCamera::Shared {
     WifiPicture picture;    // frame thread only
     std::mutex colourLock;  // guards colour
     ColourParams colour;
-    std::atomic<int> key{0};   // the pending key press, 0 for none
-    std::atomic<int> mode{0};  // the camera's mode number as last read
     std::atomic<bool> signal{true};
-    std::atomic<bool> running{false};  // both threads run while it is set
+    std::atomic<bool> running{false};  // the frame thread runs while it is set
     DoneEvent frameDone;
-    DoneEvent keyDone;
 };
 
 CWifiCamera::CWifiCamera(std::shared_ptr<const MlCamera> library, std::string address)
     : library_(std::move(library)),
       address_(std::move(address)),
-      shared_(std::make_shared<Shared>(library_, address_, ColourParams{})) {}
+      shared_(std::make_shared<Shared>(library_, address_, ColourParams{})),
+      keys_(library_, address_) {}
 
 CWifiCamera::~CWifiCamera() {
     Stop();
@@ -95,7 +75,6 @@ bool CWifiCamera::Start() {
     shared_->signal = preview != 0;
     shared_->running = true;
     shared_->frameDone.Reset();
-    shared_->keyDone.Reset();
     try {
         frameThread_ = std::thread(&CWifiCamera::FrameThread, shared_, preview);
     } catch (const std::system_error&) {
@@ -103,9 +82,7 @@ bool CWifiCamera::Start() {
         library_->StopPreview(preview);
         return false;
     }
-    try {
-        keyThread_ = std::thread(&CWifiCamera::KeyThread, shared_);
-    } catch (const std::system_error&) {
+    if (!keys_.Start()) {
         Stop();  // the frame thread ends the preview it holds
         return false;
     }
@@ -113,21 +90,19 @@ bool CWifiCamera::Start() {
 }
 
 void CWifiCamera::Stop() {
-    if (!frameThread_.joinable() && !keyThread_.joinable()) {
+    if (!frameThread_.joinable()) {
         return;
     }
     shared_->running = false;
     const auto until = Clock::now() + kStopWait;
-    const bool frameEnded = Finish(frameThread_, shared_->frameDone, until);
-    const bool keyEnded = Finish(keyThread_, shared_->keyDone, until);
-    if (!frameEnded || !keyEnded) {
+    keys_.Stop(until);
+    if (!JoinBy(frameThread_, shared_->frameDone, until)) {
+        std::printf("%s:%d frame thread still busy\n", "CWifiCamera::Stop", __LINE__);
         // The late thread keeps the old state; a later Start gets fresh state.
         shared_ = std::make_shared<Shared>(library_, address_, shared_->Colour());
         return;
     }
     shared_->mailbox.ResetMailbox();
-    shared_->key = 0;
-    shared_->mode = 0;
 }
 
 FrameMailbox* CWifiCamera::Mailbox() {
@@ -135,12 +110,11 @@ FrameMailbox* CWifiCamera::Mailbox() {
 }
 
 int CWifiCamera::ReadMode() {
-    return shared_->mode;
+    return keys_.ReadMode();
 }
 
 int CWifiCamera::TakeKey() {
-    // Taken and cleared in one step, so a press arriving meanwhile is not lost.
-    return shared_->key.exchange(0);
+    return keys_.TakeKey();
 }
 
 void CWifiCamera::SetColourParams(const ColourParams& params) {
@@ -190,21 +164,6 @@ void CWifiCamera::FrameThread(std::shared_ptr<Shared> s, int preview) {
     }
     library.StopPreview(preview);
     s->frameDone.Signal();
-}
-
-void CWifiCamera::KeyThread(std::shared_ptr<Shared> s) {
-    const MlCamera& library = *s->library;
-    for (int pass = 0; s->running; ++pass) {
-        const int key = library.SendGetKeyStatus(s->address);
-        if (key > 0) {
-            s->key = key;
-        }
-        if (pass % kModeEveryKeyPasses == 0) {
-            s->mode = library.SendGetDeviceValue(s->address, kMlCameraMode);
-        }
-        std::this_thread::sleep_for(kKeyInterval);
-    }
-    s->keyDone.Signal();
 }
 
 std::unique_ptr<LiveSource> OpenWifiCamera(std::shared_ptr<const MlCamera> library,

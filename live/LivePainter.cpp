@@ -7,6 +7,7 @@
 
 #include "live/VideoLayout.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/RecordingSign.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr int kLineWidth = 280;       // the date, time and patient lines
 constexpr int kLineHeight = 32;
 constexpr int kMessagePoints = 20;
 constexpr int kMessageMargin = 40;  // left and right of the page's message
+constexpr int kSavedPadding = 20;   // left and right of a saved file's name
+constexpr int kSignMargin = 10;     // between the recording sign and the corner
 
 QFont Arial16() {
     return MakeFont(kFontFamily, 16);
@@ -93,26 +96,7 @@ void PaintMessage(QPainter& painter, const QRect& client, const QString& message
                    TextAlign::Centre, TextAlign::Centre, Qt::white);
 }
 
-}  // namespace
-
-QImage RenderNoticeBadge(const NoticeView& notice) {
-    QImage badge(kBadgeWidth, kBadgeHeight, QImage::Format_ARGB32_Premultiplied);
-    badge.fill(QColor(0xFF, 0xFF, 0xFF, 0x80));
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (notice.recordingDot) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x80, 0, 0));
-        painter.drawEllipse(QRect(80, 10, 40, 40));
-    } else if (!notice.text.empty()) {
-        painter.setFont(Arial16());
-        painter.setPen(Qt::black);
-        painter.drawText(badge.rect(), Qt::AlignCenter, QString::fromStdString(notice.text));
-    }
-    return badge;
-}
-
-void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& scene) {
+void PaintPicturesAndTexts(QPainter& painter, const QRect& client, const LiveScene& scene) {
     painter.fillRect(client, Qt::black);
     if (scene.live.isNull()) {
         if (scene.noSignal) {
@@ -140,10 +124,11 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
     if (scene.noSignal) {
         PaintNoSignal(painter, ToQRect(rects.main));
     }
-    if (scene.notice.visible) {
-        painter.drawImage(QPoint(client.left() + (client.width() - kBadgeWidth) / 2,
+    if (scene.notice.visible || !scene.notice.saved.empty()) {
+        const QImage badge = RenderNoticeBadge(scene.notice);
+        painter.drawImage(QPoint(client.left() + (client.width() - badge.width()) / 2,
                                  client.top() + client.height() - kBadgeBottomMargin),
-                          RenderNoticeBadge(scene.notice));
+                          badge);
     }
     painter.setFont(Arial16());
     if (!scene.notice.alert.empty()) {
@@ -156,4 +141,37 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
     DrawOutlinedLine(painter, QRect(10, 42, kLineWidth, kLineHeight),
                      LocalTimeText(scene.now, "%H:%M:%S"));
     DrawOutlinedLine(painter, QRect(10, 74, kLineWidth, kLineHeight), patient);
+}
+
+}  // namespace
+
+QImage RenderNoticeBadge(const NoticeView& notice) {
+    const QString saved = QString::fromStdString(notice.saved);
+    const int width = saved.isEmpty()
+                          ? kBadgeWidth
+                          : std::max(kBadgeWidth, QFontMetrics(Arial16()).horizontalAdvance(saved) +
+                                                      2 * kSavedPadding);
+    QImage badge(width, kBadgeHeight, QImage::Format_ARGB32_Premultiplied);
+    badge.fill(QColor(0xFF, 0xFF, 0xFF, 0x80));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString text = saved.isEmpty() ? QString::fromStdString(notice.text) : saved;
+    if (saved.isEmpty() && notice.recordingDot) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x80, 0, 0));
+        painter.drawEllipse(QRect(80, 10, 40, 40));
+    } else if (!text.isEmpty()) {
+        painter.setFont(Arial16());
+        painter.setPen(Qt::black);
+        painter.drawText(badge.rect(), Qt::AlignCenter, text);
+    }
+    return badge;
+}
+
+void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& scene) {
+    PaintPicturesAndTexts(painter, client, scene);
+    if (scene.recordingSeconds >= 0) {
+        PaintRecordingSign(painter, client.topRight() + QPoint(-kSignMargin, kSignMargin),
+                           RecordingSignSize::Large, scene.recordingSeconds);
+    }
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "capture/UVCCapture.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -19,6 +20,7 @@
 #include "live/UsbLiveSource.h"
 #include "record/RecordStep.h"
 #include "store/MediaPaths.h"
+#include "ui/RecordingSign.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
 constexpr auto kReopenInterval = std::chrono::milliseconds(1000);
 constexpr int kPictureKey = 1;
 constexpr int kRecordKey = 2;
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
@@ -238,6 +244,8 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
+        notices_.ShowSaved("Picture saved: " + FileNameOf(fileName), kPictureSavedDuration);
+        RequestRepaint();
         HandOver(fileName);
         return true;
     } else {
@@ -260,8 +268,10 @@ void CVideoWnd::RequestRepaint() {
     }
 }
 
-void CVideoWnd::NoticeTick() {
-    if (notices_.Tick()) {
+void CVideoWnd::NoticeTick(int& shownSeconds) {
+    const int seconds = recorder_.ElapsedSeconds();
+    if (notices_.Tick() || seconds != shownSeconds) {
+        shownSeconds = seconds;
         RequestRepaint();
     }
 }
@@ -337,8 +347,8 @@ void CVideoWnd::HandleModeAndKey(int& lastMode) {
     if (key == kPictureKey) {
         if (values_.recording.exchange(0) != 0) {
             ShowNotice(kNoticeRecording, 1, 1);
-        } else if (SaveSnapshot(MakeMediaFileName(true, runPatient_))) {
-            ShowNotice(kNoticeSave, 0, 5);
+        } else {
+            SaveSnapshot(MakeMediaFileName(true, runPatient_));
         }
     } else if (key == kRecordKey) {
         ToggleRecording(MakeMediaFileName(false, runPatient_));
@@ -376,6 +386,7 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
+    int shownSeconds = -1;
     SignalWatch watch{noticeClock, noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
@@ -389,7 +400,7 @@ void CVideoWnd::Video_Thread() {
         const auto now = Clock::now();
         if (now - noticeClock >= kNoticeInterval) {
             noticeClock = now;
-            NoticeTick();
+            NoticeTick(shownSeconds);
         }
         if (reloadRequest_.exchange(false)) {
             reloadClock = now;
@@ -424,18 +435,30 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes
-        // and the reason shows.
-        const std::string failure = RecordStep(recorder_, values_.recording, picture,
-                                               pipeline_.Width(), pipeline_.Height());
-        // Recordings whose files are finished, also those rewritten after their stop.
-        HandOverFinishedFiles();
-        if (!failure.empty()) {
-            ShowNotice(kNoticeRecording, 1, 1);
-            ShowAlert(failure);
-        }
+        Record(picture);
     }
     done_.Signal();
+}
+
+void CVideoWnd::Record(const std::uint8_t* picture) {
+    const std::string file = recorder_.IsRunning() ? recorder_.RunningFile() : std::string();
+    const int seconds = recorder_.ElapsedSeconds();
+    // A recording that cannot start or go on clears the flag; its mark goes
+    // and the reason shows.
+    const std::string failure =
+        RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
+    // Recordings whose files are finished, also those rewritten after their stop.
+    HandOverFinishedFiles();
+    if (!failure.empty()) {
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert(failure);
+    } else if (!file.empty() && !recorder_.IsRunning()) {
+        // Stopped by the user: the file is complete and plays.
+        notices_.ShowSaved(
+            "Recording saved: " + FileNameOf(file) + " (" + ClockText(seconds).toStdString() + ")",
+            kRecordingSavedDuration);
+        RequestRepaint();
+    }
 }
 
 void CVideoWnd::paintEvent(QPaintEvent*) {
@@ -455,6 +478,7 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
         scene.message = noCameraText_;
     }
     scene.now = std::time(nullptr);
+    scene.recordingSeconds = recorder_.ElapsedSeconds();
     PaintLiveScene(painter, rect(), scene);
 }
 

@@ -44,6 +44,7 @@ struct RecorderSession {
     std::string fileName;
     std::shared_ptr<FinishedFiles> finished;
     CVideoRecorder::Size size;
+    Clock::time_point started;  // set before the session is named, then read-only
     RecordSlots slots;
     std::unique_ptr<Mp4Writer> writer;
     std::atomic<bool> running{true};
@@ -233,6 +234,19 @@ std::string CVideoRecorder::RunningFile() const {
     return s->done ? std::string() : s->fileName;
 }
 
+int CVideoRecorder::ElapsedSeconds() const {
+    std::shared_ptr<RecorderSession> s;
+    {
+        std::lock_guard guard(nameLock_);
+        s = writing_.lock();
+    }
+    if (!s || !s->running) {
+        return -1;
+    }
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - s->started).count());
+}
+
 std::vector<std::string> CVideoRecorder::TakeFinishedFiles() {
     std::lock_guard guard(finished_->lock);
     return std::exchange(finished_->files, {});
@@ -267,6 +281,7 @@ bool CVideoRecorder::Start(int width, int height) {
     s->fileName = fileName;
     s->finished = finished_;
     s->size = {width, height};
+    s->started = Clock::now();
     {
         // Named before the file is made.
         std::lock_guard guard(nameLock_);

@@ -75,6 +75,9 @@ class CVideoRecorder {
     // finished, also while Stop waits and after a Stop whose wait ran out, until
     // the encoder has really ended. Empty otherwise. Any thread may call it.
     std::string RunningFile() const;
+    // Whole seconds since the running recording started, until its Stop; -1
+    // when none runs. Any thread may call it.
+    int ElapsedSeconds() const;
     // Waits at most `wait` for the last recording's file to be final (plain
     // MP4 written, or left fragmented); true when it is, or when there is none.
     bool WaitForLastFile(std::chrono::milliseconds wait);

@@ -55,6 +55,11 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     const QString& Problem() const { return problem_; }
     // Where the play badge is drawn: centred in the client area, at its own size.
     QRect BadgeRect() const;
+    // The progress bar's place while a recording with a known length is shown;
+    // empty otherwise.
+    QRect ProgressBarRect() const;
+    // "0:07 / 0:10": the seconds played and the clip's length, shown above the bar.
+    QString ProgressText() const;
 
     // ViewerCanvas.
     QWidget* Widget() override { return this; }
@@ -72,10 +77,19 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void PaintReview(QPainter& painter);
+    void PaintProgress(QPainter& painter, const VideoPlayback::Progress& progress);
+    // Whether the shown recording can be steered: playback seeks, length known.
+    bool Seekable() const;
+    // Seeks to the clip point under column `x` of the bar.
+    void SeekToColumn(int x);
+    // The playback keys: Space, the arrows (5 s), Home and End. False for another key.
+    bool PlaybackKey(int key);
     // An item that could not be opened: no picture, its caption and the
     // problem shown.
     int ShowUnreadable(const std::string& path, const std::string& problem);
@@ -90,6 +104,7 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     bool video_ = false;
     QImage badge_;  // the play badge, "VIDEO_LOG_N.png"
     std::atomic<bool> repaintPending_{false};
+    bool draggingKnob_ = false;  // a press on the bar is held
 
     // Guards picture_: the playback's thread writes it while the interface
     // thread paints it. picture_ is never shared with another QImage, so

@@ -400,6 +400,8 @@ class CountingPlayback : public VideoPlayback {
     void Stop() override {}
     State GetState() const override { return State::Stopped; }
     void Press(bool) override { ++presses_; }
+    bool CanSeek() const override { return false; }
+    void SeekTo(int) override {}
     Progress GetProgress() const override { return {}; }
 
   private:

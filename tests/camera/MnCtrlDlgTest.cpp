@@ -179,14 +179,17 @@ TEST_F(CtrlPanelTest, CameraButtonEvents) {
     OpenLive();
     PostWindowMessage(panel_.get(), WM_CAMERA_BUTTON, 256, 256);
     ASSERT_TRUE(RunUntil([&] { return CountFiles(Folder(), ".jpg") == 1; }));
-    EXPECT_EQ(NoticeText(), "Save");
+    EXPECT_TRUE(video_->Notice().saved.starts_with("Picture saved: VX"));
 
     PostWindowMessage(panel_.get(), WM_CAMERA_BUTTON, 512, 512);
     ASSERT_TRUE(RunUntil([&] { return CountFiles(Folder(), ".mp4") == 1; }));
     EXPECT_EQ(video_->Values().recording, 1);
+    const auto* record = static_cast<const CMyBtn*>(panel_->Button(Id::kRecordBtn));
+    EXPECT_TRUE(record->IsHeld()) << "the record button shows the recording";
     RunFor(300ms);
     PostWindowMessage(panel_.get(), WM_CAMERA_BUTTON, 256, 256);
     ASSERT_TRUE(RunUntil([&] { return video_->Values().recording == 0; }));
+    EXPECT_FALSE(record->IsHeld());
     RunFor(300ms);
     EXPECT_EQ(CountFiles(Folder(), ".jpg"), 1u);
     EXPECT_EQ(CountFiles(Folder(), ".mp4"), 1u);
@@ -216,7 +219,7 @@ TEST_F(CtrlPanelTest, QuickSnapshotsKeepEveryPicture) {
     OpenLive();
     Click(Id::kSnapBtn, 2);
     EXPECT_EQ(CountFiles(Folder(), ".jpg"), 2u);
-    EXPECT_EQ(NoticeText(), "Save");
+    EXPECT_TRUE(video_->Notice().saved.ends_with("_1.jpg"));
 }
 
 // The hidden commands answer keys on the live page.

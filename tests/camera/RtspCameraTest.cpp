@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera/MlCamera.h"
 #include "frames/FrameMailbox.h"
 #include "record/DecodeLibrary.h"
 #include "tests/common/NetworkCamera.h"
@@ -184,6 +185,37 @@ TEST_F(RtspCameraTest, AbsentCameraIsLookedForUntilItComes) {
     const std::optional<Taken> taken = Take(camera, std::chrono::seconds(20));
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->width, 320);
+}
+
+// Beside its RTSP stream the camera answers key and mode requests on its HTTP
+// port (here the simulator's): each key press is taken once, the mode is kept,
+// and without a key library there are neither.
+TEST_F(RtspCameraTest, KeysAndModeComeFromTheHttpPort) {
+    NetworkCamera http =
+        NetworkCamera::Simulator(WIFI_CAMSIM, {"--mode", "3", "--size", "320x240"});
+    ASSERT_TRUE(http.Running());
+    CRtspCamera camera(
+        library_, Url(),
+        std::make_shared<MlCamera>(std::string(ORVEX_PROGRAM_DIR) + "/" + kMlCameraLibraryName),
+        http.Address());
+    ASSERT_TRUE(camera.Start());
+    ASSERT_TRUE(Take(camera));
+    EXPECT_TRUE(WaitFor([&] { return camera.ReadMode() == 3; }));
+    for (const auto& [signal, key] : {std::pair{SIGUSR1, 1}, {SIGUSR2, 2}}) {
+        kill(http.Pid(), signal);
+        int taken = 0;
+        ASSERT_TRUE(WaitFor([&] { return (taken = camera.TakeKey()) != 0; }));
+        EXPECT_EQ(taken, key);
+        EXPECT_FALSE(WaitFor([&] { return camera.TakeKey() != 0; }, milliseconds(500)));
+    }
+    camera.Stop();
+    EXPECT_EQ(camera.ReadMode(), 0);
+
+    CRtspCamera keyless(library_, Url());
+    ASSERT_TRUE(keyless.Start());
+    kill(http.Pid(), SIGUSR1);
+    EXPECT_FALSE(WaitFor([&] { return keyless.TakeKey() != 0; }, milliseconds(500)));
+    EXPECT_EQ(keyless.ReadMode(), 0);
 }
 
 TEST(RtspCamera, MissingLibraryDoesNotStart) {

@@ -26,3 +26,7 @@ std::map<std::string, std::string> ProbeVideo(const std::string& path);
 // The symbols a shared library defines for others, as "name type" ("ML_StartPreview T"),
 // from `nm -D --defined-only`; the sanitizer runtime's hooks left out. Empty when nm fails.
 std::set<std::string> ExportedSymbols(const std::string& library);
+
+// The picture ffmpeg decodes at `seconds` into a video file, as 32-bit B, G,
+// R, A rows at the file's size; empty when ffmpeg fails.
+std::string DecodePictureAt(const std::string& path, double seconds);

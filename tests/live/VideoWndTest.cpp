@@ -1,5 +1,6 @@
 #include "live/VideoWnd.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -136,13 +138,14 @@ TEST_F(VideoWndTest, LostSignalDimsThePictureUntilPicturesComeAgain) {
     EXPECT_TRUE(window_->SaveSnapshot(MakeMediaFileName(true, "default")));
 }
 
-TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
+TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsItsName) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
     shared_.key = 1;
-    ASSERT_TRUE(RunUntil([&] { return window_->Notice().text == "Save"; }));
+    ASSERT_TRUE(RunUntil([&] { return !window_->Notice().saved.empty(); }));
     ASSERT_EQ(FilesIn(Folder()).size(), 1u);
     const fs::path saved = FilesIn(Folder())[0];
+    EXPECT_EQ(window_->Notice().saved, "Picture saved: " + saved.filename().string());
     EXPECT_EQ(saved.extension(), ".jpg");
     QImageReader reader(QString::fromStdString(saved.string()));
     EXPECT_EQ(reader.format(), "jpeg");
@@ -340,6 +343,57 @@ TEST_F(VideoWndTest, RecordingFileNamesTheFileUntilTheRecordingEnds) {
     window_->ToggleRecording(next);
     EXPECT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
     EXPECT_FALSE(fs::exists(next));
+}
+
+// Pixels darker than any of the test pattern's, whose red stays above 100: the
+// recording sign's plate and the saved name's black letters.
+int DarkPixels(const QImage& picture, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            dark += std::max({qRed(p), qGreen(p), qBlue(p)}) < 80 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// While recording the window shows REC and a time that advances in its
+// top-right corner; the stop names the saved file and its length, and the
+// sign goes. Neither is in the recorded pictures nor in a snapshot taken
+// meanwhile: they are painted on the window only.
+TEST_F(VideoWndTest, RecordingShowsItsTimeAndSavedNameOnTheWindowOnly) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const QRect corner(640 - 200, 0, 200, 60);
+    EXPECT_EQ(DarkPixels(window_->grab().toImage(), corner), 0);
+    const fs::path file = Folder() / "VX20240101120000.mp4";
+    window_->ToggleRecording(file.string());
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingSeconds() >= 1; }));
+    EXPECT_GT(DarkPixels(window_->grab().toImage(), corner), 200);
+    const fs::path snapshot = Folder() / "VX20240101120001.jpg";
+    ASSERT_TRUE(window_->SaveSnapshot(snapshot.string()));
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingSeconds() >= 2; }));
+
+    window_->ToggleRecording((Folder() / "VX20240101120100.mp4").string());
+    ASSERT_TRUE(RunUntil([&] { return window_->Notice().saved.starts_with("Recording saved"); }));
+    EXPECT_THAT(window_->Notice().saved,
+                testing::MatchesRegex("Recording saved: VX20240101120000\\.mp4 \\(0:0[23]\\)"));
+    EXPECT_EQ(window_->RecordingSeconds(), -1);
+    EXPECT_EQ(DarkPixels(window_->grab().toImage(), corner), 0);
+
+    const QImage saved(QString::fromStdString(snapshot.string()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(DarkPixels(saved, saved.rect()), 0);
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+    for (const double at : {0.2, 1.0, 1.8}) {
+        SCOPED_TRACE(at);
+        const std::string raw = DecodePictureAt(file.string(), at);
+        ASSERT_EQ(raw.size(), 320u * 240u * 4u);
+        const QImage recorded(reinterpret_cast<const uchar*>(raw.data()), 320, 240,
+                              QImage::Format_ARGB32);
+        EXPECT_EQ(DarkPixels(recorded, recorded.rect()), 0);
+    }
 }
 
 TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {

@@ -8,6 +8,7 @@
 #include "tests/common/TempProgramFolder.h"
 #include "tests/ui/Rendering.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/RecordingSign.h"
 
 TEST(InterfacePicture, PathIsProgramFolderSrcAndTheNameAsGiven) {
     TempProgramFolder folder;
@@ -248,4 +249,15 @@ TEST(Colours, BothOrdersGiveTheSameColour) {
     EXPECT_EQ(ColorFromBgr(0x00A0B4A0), QColor(160, 180, 160));
     EXPECT_EQ(ColorFromBgr(0x00EBC7AB), QColor(171, 199, 235));
     EXPECT_EQ(ColorFromArgb(0x80FFFFFF).alpha(), 0x80);
+}
+
+// Recordings and playback count in m:ss, and in h:mm:ss from an hour on.
+TEST(ClockText, MinutesAndSecondsThenHours) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0:00"},     {5, "0:05"},       {102, "1:42"},     {600, "10:00"},
+        {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {-3, "0:00"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(ClockText(seconds), QString::fromLatin1(text)) << seconds;
+    }
 }

@@ -35,6 +35,8 @@ class FakePlayback : public VideoPlayback {
     }
     State GetState() const override { return State::Stopped; }
     void Press(bool onBadge) override { log_->push_back(onBadge ? "press badge" : "press"); }
+    bool CanSeek() const override { return false; }
+    void SeekTo(int) override {}
     Progress GetProgress() const override { return {}; }
 
   private:
