@@ -135,6 +135,7 @@ bool CVideoWnd::StartVideoThread() {
     if (!running_ && source_) {
         done_.Reset();
         runPatient_ = patient_;
+        paintTally_.Restart(PaintTally::Clock::now());
         running_ = true;
         thread_ = std::thread(&CVideoWnd::Video_Thread, this);
     }
@@ -421,6 +422,11 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
     }
     scene.now = std::time(nullptr);
     PaintLiveScene(painter, rect(), scene);
+    const auto now = PaintTally::Clock::now();
+    if (running_ && paintTally_.Painted(scene.live.cacheKey(), now)) {
+        std::printf("%s:%d painted %lld pictures in %.3f s\n", "CVideoWnd::OnPaint", __LINE__,
+                    static_cast<long long>(paintTally_.Pictures()), paintTally_.Seconds(now));
+    }
 }
 
 void CVideoWnd::timerEvent(QTimerEvent* event) {
