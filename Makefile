@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts ORVEX
 # make test   installs what is missing, builds and runs every test (plain, ASan+UBSan, TSan for threaded cases)
-# make bench  also installs the benchmark peers and runs the benchmarks
+# make bench  also installs the benchmark peers, runs the benchmarks and the side-by-side
+#             run of the whole program against ffplay, and ends with one table
 
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
@@ -43,7 +44,12 @@ bench:
 	@scripts/install-deps --bench
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORVEX_BUILD_BENCH=ON -DORVEX_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" --benchmark_min_time=0.2 || exit 1; fi; done
+	@rm -rf build-bench/results && mkdir -p build-bench/results
+	@for b in build-bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then \
+	  "$$b" --benchmark_min_time=0.2 --benchmark_out_format=json \
+	    --benchmark_out=build-bench/results/$$(basename "$$b").json || exit 1; fi; done
+	scripts/compare-player build-bench/ORVEX build-bench/results/compare-player.json 60 build-bench/results
+	@scripts/bench-table build-bench/results
 
 format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
