@@ -28,6 +28,9 @@ constexpr int kPanelTimeoutMs = 5000;
 constexpr int kCameraWatchMs = 1000;
 constexpr auto kStopWait = std::chrono::milliseconds(3000);
 constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
+// The video thread sleeps until a picture arrives, but wakes at least this
+// often for the notice clock, the signal watch and a stop.
+constexpr auto kPictureWait = std::chrono::milliseconds(10);
 constexpr auto kReloadDelay = std::chrono::milliseconds(200);
 // A running stream without a new picture for this long counts as lost.
 constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
@@ -347,7 +350,7 @@ void CVideoWnd::Video_Thread() {
         // Before a picture is taken: a reopen replaces the source's mailbox.
         FollowSignal(watch);
         FrameMailbox* mailbox = source_->Mailbox();
-        FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
+        FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead(kPictureWait) : nullptr;
         const auto now = Clock::now();
         if (now - noticeClock >= kNoticeInterval) {
             noticeClock = now;
@@ -362,7 +365,9 @@ void CVideoWnd::Video_Thread() {
             reloadPending = false;
         }
         if (slot == nullptr) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (mailbox == nullptr) {
+                std::this_thread::sleep_for(kPictureWait);
+            }
             continue;
         }
         watch.lastPicture = now;
