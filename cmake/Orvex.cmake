@@ -141,8 +141,9 @@ function(orvex_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${A_PLATFORM}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}"
-      COST ${A_COST})
+    # LABELS last: an empty list there leaves no value to shift the others.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${A_PLATFORM}" TIMEOUT ${A_TIMEOUT} COST ${A_COST}
+      LABELS "${A_LABELS}")
 endfunction()
 
 # orvex_shared_libraries(out dir): the shared libraries made in `dir` and its
