@@ -114,11 +114,14 @@ class Rendered {
 };
 
 // An outlined line as DrawOutlinedLine draws it into `rect`, placed one pixel
-// inside its picture so that the outline fits.
+// inside its picture so that the outline fits, at the screen's pixel density.
 void DrawOutlinedLineCached(QPainter& painter, const QRect& rect, const QString& text) {
-    static Rendered<QString> lines;
-    const QImage& line = lines.Get(text, [&] {
-        QImage image(rect.width() + 2, rect.height() + 2, QImage::Format_ARGB32_Premultiplied);
+    static Rendered<std::pair<QString, qreal>> lines;
+    const qreal density = painter.device()->devicePixelRatioF();
+    const QImage& line = lines.Get({text, density}, [&] {
+        QImage image(QSize(rect.width() + 2, rect.height() + 2) * density,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(density);
         image.fill(Qt::transparent);
         QPainter linePainter(&image);
         linePainter.setFont(Arial16());
