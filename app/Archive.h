@@ -28,9 +28,11 @@ class Archive {
     const PacsSettings& Settings() const { return settings_; }
     bool On() const { return sender_ != nullptr; }
 
-    // A picture was written or a recording finished (any thread; never waits):
-    // queued for sending when AutoSend is on.
-    void MediaSaved(const std::string& file);
+    // A picture was written or a recording finished (any thread; never waits
+    // for the network): with AutoSend on, its job is on disk when this
+    // returns. Files of the default patient are never queued. Empty when
+    // queued (or not to be), else why the job could not be written.
+    std::string MediaSaved(const std::string& file);
     // The browser's link; empty when sending is off.
     ArchiveLink Link();
 
@@ -47,6 +49,10 @@ class Archive {
     WorklistAnswer TakeWorklistAnswer();
 
   private:
+    // Queues the file (again: whatever its state) and wakes the worker; empty
+    // when queued, else why not.
+    std::string Queue(const std::string& file, bool again);
+
     PacsSettings settings_;
     std::thread worklist_;   // the query; joined before the next and at the end
     std::mutex answerLock_;  // guards answer_ and querying_

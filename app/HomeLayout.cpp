@@ -1,5 +1,6 @@
 #include "app/HomeLayout.h"
 
+#include <QtCore/qnamespace.h>
 #include <algorithm>
 
 HomeLayout ComputeHomeLayout(const QRect& client) {
@@ -19,4 +20,23 @@ HomeLayout ComputeHomeLayout(const QRect& client) {
     }
     layout.patient = QRect(x0 - 25, y + s + 8 * f, 4 * s + 3 * gap + 50, 3 * f);
     return layout;
+}
+
+HomeKeyResult HomeKey(int key, int focus) {
+    switch (key) {
+        case Qt::Key_Left:
+            return {focus < 0 ? kHomeTileCount - 1 : (focus + kHomeTileCount - 1) % kHomeTileCount,
+                    -1, true};
+        case Qt::Key_Right:
+            return {focus < 0 ? 0 : (focus + 1) % kHomeTileCount, -1, true};
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return {focus, focus, true};
+        default:
+            break;
+    }
+    if (key >= Qt::Key_1 && key < Qt::Key_1 + kHomeTileCount) {
+        return {focus, key - Qt::Key_1, true};
+    }
+    return {focus, -1, false};
 }

@@ -27,3 +27,13 @@ HomeLayout ComputeHomeLayout(const QRect& client);
 inline constexpr int HomeTilePage(int tile) {
     return tile + 1;
 }
+
+// What a key does on the home screen: ← and → move the focus frame (from none
+// to the first or the last tile, and round), Enter opens the framed tile, 1 to
+// 4 open a tile directly. `focus` is the framed tile, -1 for none.
+struct HomeKeyResult {
+    int focus = -1;
+    int open = -1;      // the tile to open, -1 for none
+    bool used = false;  // the key is one of the home screen's
+};
+HomeKeyResult HomeKey(int key, int focus);

@@ -1,6 +1,6 @@
 #pragma once
-// Process entry and exit: refuses a second copy, runs the main window until
-// it closes.
+// Process entry and exit: refuses a second copy, chooses and prepares the
+// data folder, runs the main window until it closes.
 
 class QApplication;
 

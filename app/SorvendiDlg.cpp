@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +10,10 @@
 #include <QTimerEvent>
 #include <ctime>
 
+#include "app/FinishingWait.h"
 #include "app/InfoShow.h"
+#include "app/KeySheet.h"
+#include "app/RecordingBadge.h"
 #include "app/WorklistDlg.h"
 #include "browser/MnPlayDlg.h"
 #include "camera/MlCamera.h"
@@ -27,7 +31,9 @@
 #include "settings/LangText.h"
 #include "settings/MnSetDlg.h"
 #include "store/MediaPaths.h"
+#include "ui/ButtonName.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/MyButton.h"
 #include "ui/WindowMessage.h"
 #include "viewer/DecodePlayback.h"
 #include "viewer/ImageWnd.h"
@@ -35,6 +41,8 @@
 namespace {
 
 constexpr int kTileLabelIds[kHomeTileCount] = {272, 273, 274, 275};
+constexpr int kFocusFrameWidth = 4;
+constexpr int kFocusFrameGap = 10;  // between the tile and its frame
 const char* const kTilePictures[kHomeTileCount] = {"HOME_PATIENT.png", "HOME_PREVIEW.png",
                                                    "HOME_PLAY.png", "HOME_SET.png"};
 
@@ -53,6 +61,8 @@ CSorvendiDlg::CSorvendiDlg(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("ORVEX"));
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The home screen's keys.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 CSorvendiDlg::~CSorvendiDlg() {
@@ -80,6 +90,7 @@ void CSorvendiDlg::Initialise() {
     startupSound_.Play();
     // Last, the settings; this also makes sure the patient's folder exists.
     LoadSettings(sysConfig_);
+    NameButtons();
 }
 
 void CSorvendiDlg::CreateChildren() {
@@ -94,7 +105,8 @@ void CSorvendiDlg::CreateChildren() {
     videoWnd_->SetWifiOpener([this] {
         const WifiCameraAddress& camera = sysConfig_.wifiCamera;
         return camera.stream == WifiCameraAddress::Stream::Rtsp
-                   ? OpenRtspCamera(decodeLibrary_, camera.RtspUrl())
+                   ? OpenRtspCamera(decodeLibrary_, camera.RtspUrl(), wifiLibrary_,
+                                    camera.ControlAddress())
                    : OpenWifiCamera(wifiLibrary_, camera.LibraryAddress());
     });
     videoWnd_->SetUsbChoiceSink([this](const UVCChoice& choice) {
@@ -146,6 +158,18 @@ void CSorvendiDlg::CreateChildren() {
     settingsPanel_->hide();
     drawingPanel_ = new CMnDrawDlg(drawingMode, browserPanel_, this);
     drawingPanel_->hide();
+    recordingBadge_ = new RecordingBadge(
+        [this] { return videoWnd_ != nullptr ? videoWnd_->RecordingSeconds() : -1; }, this);
+    // Made last, so it lies above every page.
+    keySheet_ = new KeySheet(this);
+}
+
+void CSorvendiDlg::ShowKeySheet() {
+    if (currentPage_ == PageNone || (currentPage_ == PageHome && !homeShown_)) {
+        return;
+    }
+    keySheet_->Open(PageKeys(currentPage_, sysConfig_.profile.Language, sysConfig_.keys),
+                    sysConfig_.profile.Language);
 }
 
 void CSorvendiDlg::LoadHomePictures() {
@@ -208,15 +232,20 @@ void CSorvendiDlg::EndSplash() {
     LayoutPage(PageHome);
     currentPage_ = PageHome;
     homeShown_ = true;
+    setFocus(Qt::OtherFocusReason);
     update();
 }
 
 void CSorvendiDlg::ShowPage(int page) {
-    LeavePage(currentPage_);
-    EnterPage(page);
+    if (keySheet_->isVisible()) {
+        keySheet_->Close();  // it named the keys of the page left
+    }
+    if (LeavePage(currentPage_)) {
+        EnterPage(page);
+    }
 }
 
-void CSorvendiDlg::LeavePage(int page) {
+bool CSorvendiDlg::LeavePage(int page) {
     switch (page) {
         case PageHome:
             infoShow_->HideClock();
@@ -240,7 +269,9 @@ void CSorvendiDlg::LeavePage(int page) {
             break;
         case PageDrawing:
             // Unsaved strokes are offered for saving, then released.
-            drawingPanel_->LeavePage();
+            if (!drawingPanel_->LeavePage()) {
+                return false;
+            }
             drawingPanel_->hide();
             videoWnd_->hide();
             viewer_->hide();
@@ -248,12 +279,40 @@ void CSorvendiDlg::LeavePage(int page) {
         default:
             break;
     }
+    return true;
+}
+
+void CSorvendiDlg::NameButtons() {
+    const std::pair<QAbstractButton*, int> names[] = {
+        {browserPanel_->Button(CMnPlayDlg::IdUp), 310},
+        {browserPanel_->Button(CMnPlayDlg::IdDown), 311},
+        {browserPanel_->Button(CMnPlayDlg::IdDelete), 312},
+        {browserPanel_->Button(CMnPlayDlg::IdEdit), 313},
+        {browserPanel_->Button(CMnPlayDlg::IdChoose), 314},
+        {browserPanel_->Button(CMnPlayDlg::IdReturn), 257},
+        {drawingPanel_->Button(CMnDrawDlg::IdPen), 320},
+        {drawingPanel_->Button(CMnDrawDlg::IdSave), 321},
+        {drawingPanel_->Button(CMnDrawDlg::IdLens), 322},
+        {drawingPanel_->Button(CMnDrawDlg::IdUndo), 323},
+        {drawingPanel_->Button(CMnDrawDlg::IdZoomOut), 324},
+        {drawingPanel_->Button(CMnDrawDlg::IdZoomIn), 325},
+        {drawingPanel_->Button(CMnDrawDlg::IdReturn), 326},
+        {drawingPanel_->Button(CMnDrawDlg::IdText), 327},
+        {patientPanel_->DeleteButton(), 330},
+        {patientPanel_->ReturnButton(), 257},
+    };
+    for (const auto& [button, text] : names) {
+        NameButton(button, GetLangText(sysConfig_.profile.Language, text));
+    }
 }
 
 void CSorvendiDlg::EnterPage(int page) {
+    // The language may have changed on the settings page.
+    NameButtons();
     switch (page) {
         case PageHome:
             LayoutPage(PageHome);
+            setFocus(Qt::OtherFocusReason);
             break;
         case PagePatients:
             patientPanel_->LoadPatients(sysConfig_.patientName);
@@ -339,7 +398,31 @@ void CSorvendiDlg::LayoutPage(int page) {
         default:
             break;
     }
+    PlaceRecordingSign(page);
     update();
+}
+
+void CSorvendiDlg::PlaceRecordingSign(int page) {
+    constexpr int kMargin = 10;
+    const QRect c = rect();
+    switch (page) {
+        case PagePreview:
+            recordingBadge_->Stop();  // the live picture shows its own
+            break;
+        case PageHome:
+            // Below the date and time.
+            recordingBadge_->Follow(
+                QPoint(infoShow_->geometry().right(), infoShow_->geometry().bottom() + kMargin));
+            break;
+        case PagePlayback:
+        case PageDrawing:
+            // The viewer's top-right corner; its caption is at the top left.
+            recordingBadge_->Follow(QPoint(c.right() - StripWidth() - kMargin, kMargin));
+            break;
+        default:
+            recordingBadge_->Follow(QPoint(c.right() - kMargin, kMargin));
+            break;
+    }
 }
 
 void CSorvendiDlg::OnLiveClick(std::optional<QPoint> click) {
@@ -404,6 +487,31 @@ void CSorvendiDlg::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+void CSorvendiDlg::keyPressEvent(QKeyEvent* event) {
+    // The keys no page took come here: F1 and ? (a text being typed keeps its
+    // ?) show the page's keys.
+    if (event->key() == Qt::Key_F1 || event->key() == Qt::Key_Question) {
+        ShowKeySheet();
+        return;
+    }
+    if (currentPage_ != PageHome || !homeShown_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const HomeKeyResult result = HomeKey(event->key(), homeFocus_);
+    if (!result.used) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (result.focus != homeFocus_) {
+        homeFocus_ = result.focus;
+        update();
+    }
+    if (result.open >= 0) {
+        PostWindowMessage(this, WM_SHOW_PAGE, 0, HomeTilePage(result.open));
+    }
+}
+
 void CSorvendiDlg::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -440,9 +548,31 @@ void CSorvendiDlg::PaintHome(QPainter& painter) {
                    QFontMetricsF(font).elidedText(patient, Qt::ElideRight, layout.patient.width()),
                    font, QRectF(layout.patient), TextAlign::Centre, TextAlign::Centre,
                    ColorFromArgb(0xFF404040));
+    if (homeFocus_ >= 0) {
+        // The keyboard's focus frame around the tile and its caption.
+        const HomeTile& tile = layout.tiles[static_cast<std::size_t>(homeFocus_)];
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ColorFromArgb(0xFF8EC31F), kFocusFrameWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            tile.tile.united(tile.label)
+                .adjusted(-kFocusFrameGap, -kFocusFrameGap, kFocusFrameGap, kFocusFrameGap),
+            12, 12);
+    }
 }
 
 void CSorvendiDlg::closeEvent(QCloseEvent* event) {
+    // A close asked again while the last recording is being finished waits
+    // for that; one after the shutdown has nothing left to do.
+    if (shuttingDown_ || videoWnd_ == nullptr) {
+        event->setAccepted(!shuttingDown_);
+        return;
+    }
+    // Unsaved marks are asked about as on leaving the page; Cancel keeps the program open.
+    if (currentPage_ == PageDrawing && !drawingPanel_->LeavePage()) {
+        event->ignore();
+        return;
+    }
     Shutdown();
     event->accept();
 }
@@ -451,10 +581,18 @@ void CSorvendiDlg::Shutdown() {
     // No page: from now on the background is plain white.
     currentPage_ = PageNone;
     splashTimer_.stop();
-    // Close the live view and destroy the live window (its recorder finishes
-    // a running recording).
+    shuttingDown_ = true;
+    // Close the live view, end a running recording and give its file the
+    // time to become final (a window says so after a second), then destroy
+    // the live window.
+    videoWnd_->CloseVideo();
+    WaitForRecordingToFinish(
+        this, [this](std::chrono::milliseconds wait) { return videoWnd_->FinishRecordings(wait); },
+        [this] { return videoWnd_->FinishingProgress(); },
+        std::chrono::milliseconds(CVideoRecorder::kCloseWaitMs));
     delete videoWnd_;
     videoWnd_ = nullptr;
+    shuttingDown_ = false;
     // Stop the USB controller link (a synchronous send to the control panel).
     SendWindowMessage(controlPanel_, WM_STOP_CONTROLLER);
     // Stop the browser's worker and empty its list.
@@ -463,5 +601,6 @@ void CSorvendiDlg::Shutdown() {
     splash_ = QImage();
     tilePictures_ = {};
     infoShow_->HideClock();
+    recordingBadge_->Stop();
     update();
 }

@@ -26,6 +26,8 @@ class CMnPlayDlg;
 class CMnSetDlg;
 class CMnUsrDlg;
 class MlCamera;
+class KeySheet;
+class RecordingBadge;
 
 class CSorvendiDlg : public QWidget {
     Q_OBJECT
@@ -48,6 +50,10 @@ class CSorvendiDlg : public QWidget {
     CMnPlayDlg* BrowserPanel() const { return browserPanel_; }
     CMnDrawDlg* DrawingPanel() const { return drawingPanel_; }
     CInfoShow* InfoShow() const { return infoShow_; }
+    RecordingBadge* RecordingSign() const { return recordingBadge_; }
+    KeySheet* KeySheetWidget() const { return keySheet_; }
+    // The home tile in the keyboard's focus frame, -1 before an arrow key.
+    int HomeFocus() const { return homeFocus_; }
     // The tiles' rectangles as last painted (empty until a tile is drawn).
     const std::array<QRect, kHomeTileCount>& TileRects() const { return tileRects_; }
 
@@ -59,6 +65,7 @@ class CSorvendiDlg : public QWidget {
     void customEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -67,10 +74,19 @@ class CSorvendiDlg : public QWidget {
     void LoadHomePictures();
     void EndSplash();
     void ShowPage(int page);
-    void LeavePage(int page);
+    // False when the page stays (the drawing page's Cancel or failed save).
+    bool LeavePage(int page);
     void EnterPage(int page);
     void LayoutPage(int page);
     void PlaceStrip(QWidget* strip, QWidget* picture);
+    // The small REC sign of every page but the live one, in a corner the page
+    // leaves free.
+    void PlaceRecordingSign(int page);
+    // Tooltips and accessible names of the panels' picture buttons in the
+    // current language (the control strip and the settings page name their own).
+    void NameButtons();
+    // F1 or ?: the sheet of the current page's keys.
+    void ShowKeySheet();
     void PaintHome(QPainter& painter);
     // The live window's panel timer ran out (no click) or it was clicked.
     void OnLiveClick(std::optional<QPoint> click);
@@ -90,6 +106,7 @@ class CSorvendiDlg : public QWidget {
     static constexpr int kSplashTickMs = 100;
     static constexpr int kSplashTicks = 30;
     bool homeShown_ = false;
+    bool shuttingDown_ = false;  // while the close waits for the last recording
     int splashTicks_ = 0;
     QBasicTimer splashTimer_;  // timer 100
     QImage splash_;
@@ -105,6 +122,9 @@ class CSorvendiDlg : public QWidget {
     CMnPlayDlg* browserPanel_ = nullptr;
     CMnSetDlg* settingsPanel_ = nullptr;
     CMnDrawDlg* drawingPanel_ = nullptr;
+    RecordingBadge* recordingBadge_ = nullptr;
+    KeySheet* keySheet_ = nullptr;
+    int homeFocus_ = -1;
     // The clinic's archive; outlives the live window, which hands it new files.
     std::unique_ptr<Archive> archive_;
     class WorklistDlg* worklistDlg_ = nullptr;  // while the worklist dialog is open

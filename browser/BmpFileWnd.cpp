@@ -26,9 +26,10 @@ void PaintSendMark(QPainter& painter, const QRect& thumb, SendMark mark) {
     if (mark == SendMark::None) {
         return;
     }
-    const std::uint32_t colour = mark == SendMark::Sent      ? 0xE0208020
-                                 : mark == SendMark::Waiting ? 0xE0C08000
-                                                             : 0xE0C02020;
+    const std::uint32_t colour = mark == SendMark::Sent        ? 0xE0208020
+                                 : mark == SendMark::Waiting   ? 0xE0C08000
+                                 : mark == SendMark::NoPatient ? 0xE0606060
+                                                               : 0xE0C02020;
     const QRect tag(thumb.left() + 4, thumb.top() + 4, 64, 18);
     painter.fillRect(tag, ColorFromArgb(colour));
     DrawTextInRect(painter, QString::fromLatin1(SendMarkText(mark)),
@@ -46,6 +47,8 @@ const char* SendMarkText(SendMark mark) {
             return "sent";
         case SendMark::Failed:
             return "failed";
+        case SendMark::NoPatient:
+            return "no patient";
         case SendMark::None:
             break;
     }
@@ -59,11 +62,13 @@ CBmpFileWnd::CBmpFileWnd(QWidget* parent) : QWidget(parent) {
 
 void CBmpFileWnd::ClearItems() {
     column_.Clear();
+    problem_.clear();
     update();
 }
 
-void CBmpFileWnd::SetItems(std::vector<MediaFile> files) {
+void CBmpFileWnd::SetItems(std::vector<MediaFile> files, QString problem) {
     column_.SetItems(std::move(files));
+    problem_ = std::move(problem);
     ViewChanged();
 }
 
@@ -133,6 +138,10 @@ void CBmpFileWnd::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     const int top = column_.TopIndex();
     if (top < 0) {
+        // Wrapped at words in the column; a line break in a name adds no line.
+        DrawTextInRect(painter, OneLineText(problem_), MakeFont(kFontFamily, kLabelPoints),
+                       QRectF(rect().adjusted(8, 8, -8, -8)), TextAlign::Centre, TextAlign::Near,
+                       ColorFromArgb(0xFFFFFFFF));
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -178,13 +187,14 @@ void CBmpFileWnd::PaintRow(QPainter& painter, int row, int index) {
 
 QString CBmpFileWnd::Label(const MediaFile& item, const QFont& font, int width) const {
     const QFontMetricsF metrics(font);
-    const QString file = FileNameLabel(item.path);
+    // A line break in a name adds no line.
+    const QString file = OneLineText(FileNameLabel(item.path));
     if (!patientInLabels_) {
         return metrics.elidedText(file, Qt::ElideRight, width);
     }
     const auto slash = item.path.rfind('/');
-    const QString patient =
-        FileNameLabel(slash == std::string::npos ? std::string() : item.path.substr(0, slash));
+    const QString patient = OneLineText(
+        FileNameLabel(slash == std::string::npos ? std::string() : item.path.substr(0, slash)));
     const QString after = QStringLiteral(" · ") + file;
     const qreal room = width - metrics.horizontalAdvance(after);
     const QString shortened = metrics.elidedText(patient, Qt::ElideRight, room);

@@ -41,8 +41,10 @@ class CBmpFileWnd : public QWidget {
 
     // The operations of the column; each repaints.
     void ClearItems();
-    // Replaces the items with the listed files, in their order.
-    void SetItems(std::vector<MediaFile> files);
+    // Replaces the items with the listed files, in their order; `problem` says
+    // in the column's place why a folder could not be listed.
+    void SetItems(std::vector<MediaFile> files, QString problem = {});
+    const QString& Problem() const { return problem_; }
     void ScrollUp();
     void ScrollDown();
     // Chooses the item and posts WM_ITEM_SELECTED; 0 when nothing changed.
@@ -75,6 +77,7 @@ class CBmpFileWnd : public QWidget {
 
     ThumbColumn column_;
     ThumbCache cache_;
+    QString problem_;  // why the list is empty, when it could not be read
     const QImage* badge_ = nullptr;
     std::function<void()> viewChanged_;
     std::function<SendStatus(const std::string&)> sendStatus_;

@@ -1,8 +1,11 @@
 #include "browser/MnPlayDlg.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <cstdio>
 
 #include "browser/BmpFileWnd.h"
 #include "browser/PlayPanelLayout.h"
@@ -73,7 +76,12 @@ void CMnPlayDlg::OnSendAgain() {
     if (!archive_ || index < 0) {
         return;
     }
-    archive_.sendAgain(thumbs_->Column().Item(index).path);
+    const std::string problem = archive_.sendAgain(thumbs_->Column().Item(index).path);
+    if (!problem.empty()) {
+        QMessageBox::information(
+            this, QStringLiteral("Send again"),
+            QStringLiteral("Not sent: %1.").arg(QString::fromStdString(problem)));
+    }
 }
 
 CMnPlayDlg::~CMnPlayDlg() {
@@ -97,10 +105,18 @@ void CMnPlayDlg::LoadPatient(const std::string& name) {
     if (name.empty()) {
         return;
     }
-    // A refused name has no folder and lists nothing.
     thumbs_->SetPatientInLabels(false);
-    StartListing([folder = PatientFolder(name)] {
-        return folder.empty() ? std::vector<MediaFile>() : ListFolderMedia(folder);
+    // A refused name has no folder: the column says so.
+    StartListing([name, folder = PatientFolder(name)] {
+        Listing listing;
+        int error = 0;
+        if (folder.empty()) {
+            listing.problem = "The name of patient " + name + " cannot be a folder name";
+        } else if (listing.files = ListFolderMedia(folder, &error); error != 0) {
+            listing.problem =
+                "The folder of patient " + name + " cannot be read: " + UnreadableReason(error);
+        }
+        return listing;
     });
 }
 
@@ -108,7 +124,13 @@ void CMnPlayDlg::LoadByDate(int lowerKey, int upperKey) {
     // Files of many patients: each label says whose.
     thumbs_->SetPatientInLabels(true);
     StartListing([root = GetPatientDataFolder(), lowerKey, upperKey] {
-        return ListMediaByDate(root, lowerKey, upperKey);
+        Listing listing;
+        int error = 0;
+        listing.files = ListMediaByDate(root, lowerKey, upperKey, &error);
+        if (error != 0) {
+            listing.problem = "The patient folders cannot be read: " + UnreadableReason(error);
+        }
+        return listing;
     });
 }
 
@@ -122,8 +144,11 @@ void CMnPlayDlg::StartListing(ThumbLoader::Lister lister) {
     generation_ = loader_.List(std::move(lister));
 }
 
-void CMnPlayDlg::OnListed(std::vector<MediaFile> files) {
-    thumbs_->SetItems(std::move(files));
+void CMnPlayDlg::OnListed(Listing listing) {
+    if (!listing.problem.empty()) {
+        std::printf("%s:%d %s\n", "CMnPlayDlg::OnListed", __LINE__, listing.problem.c_str());
+    }
+    thumbs_->SetItems(std::move(listing.files), QString::fromStdString(listing.problem));
     // The item the viewer shows stays chosen (after a visit to the drawing page).
     const int shown = thumbs_->Column().Find(viewer_->Path());
     if (shown >= 0) {
@@ -190,6 +215,15 @@ void CMnPlayDlg::OnDelete() {
                              QStringLiteral("The recording is still running."));
         return;
     }
+    // A file deleted or moved by someone else is not reported as deleted by us.
+    if (IsGone(path)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The file is no longer there: it was deleted or "
+                                            "moved outside ORVEX."));
+        viewer_->ClearMedia();
+        RemoveAndChooseNext(index);
+        return;
+    }
     QMessageBox question(QMessageBox::Warning, QStringLiteral("Warning"),
                          QStringLiteral("Are you sure to delete the image?"),
                          QMessageBox::Yes | QMessageBox::No, this);
@@ -205,6 +239,10 @@ void CMnPlayDlg::OnDelete() {
         OpenItem(index);
         return;
     }
+    RemoveAndChooseNext(index);
+}
+
+void CMnPlayDlg::RemoveAndChooseNext(int index) {
     thumbs_->RemoveItem(index);
     const int left = thumbs_->Column().Count();
     if (index < left) {
@@ -236,27 +274,29 @@ void CMnPlayDlg::OnReturn() {
     ShowPage(PageHome);
 }
 
-void CMnPlayDlg::RefreshChosenThumb() {
-    const int index = thumbs_->Column().Chosen();
-    if (index < 0) {
-        return;
+void CMnPlayDlg::TakeSavedCopy() {
+    // The viewer shows the marked copy just saved. A listed copy (saved again)
+    // gets a new thumbnail; a new one is listed, and chosen, when the page
+    // lists the patient again on return.
+    const std::string path = viewer_->Path();
+    const int index = thumbs_->Column().Find(path);
+    if (index >= 0) {
+        MediaFile& item = thumbs_->Column().Item(index);
+        const ThumbKey old = KeyOf(item);
+        if (RefreshMediaFile(item)) {
+            thumbs_->Cache().Remove(old);
+            RequestThumbs();
+            thumbs_->update();
+        }
     }
-    MediaFile& item = thumbs_->Column().Item(index);
-    const ThumbKey old = KeyOf(item);
-    if (!RefreshMediaFile(item)) {
-        return;
-    }
-    thumbs_->Cache().Remove(old);
-    RequestThumbs();
-    thumbs_->update();
-    if (archive_) {
-        archive_.saved(item.path);
+    if (archive_ && !path.empty()) {
+        archive_.saved(path);
     }
 }
 
 void CMnPlayDlg::TakeResults() {
-    if (std::optional<std::vector<MediaFile>> files = loader_.TakeListing()) {
-        OnListed(std::move(*files));
+    if (std::optional<Listing> listing = loader_.TakeListing()) {
+        OnListed(std::move(*listing));
     }
     TakeThumbs();
 }
@@ -274,8 +314,16 @@ void CMnPlayDlg::customEvent(QEvent* event) {
             OpenItem(index);
         }
     } else if (message->message() == WM_REFRESH_THUMB) {
-        RefreshChosenThumb();
+        TakeSavedCopy();
     }
+}
+
+void CMnPlayDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        QCoreApplication::sendEvent(viewer_, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CMnPlayDlg::LayOut() {

@@ -75,6 +75,9 @@ class CMnPlayDlg : public QWidget {
 
   protected:
     void customEvent(QEvent* event) override;
+    // Space reaches the viewer also while the column has the keyboard (a file
+    // chosen with the mouse), so it plays the chosen recording.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -85,11 +88,14 @@ class CMnPlayDlg : public QWidget {
   private:
     void LayOut();
     void StartListing(ThumbLoader::Lister lister);
-    void OnListed(std::vector<MediaFile> files);
+    void OnListed(Listing listing);
     void TakeThumbs();
     void RequestThumbs();
     void OpenItem(int index);
-    void RefreshChosenThumb();
+    void TakeSavedCopy();
+    // Takes the item out of the column and chooses the one after it (or the
+    // new last one).
+    void RemoveAndChooseNext(int index);
     void ShowPage(int page);
 
     CImageWnd* viewer_;

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-enum class SendMark { None, Waiting, Sent, Failed };
+// NoPatient: a file of the default patient, which is never sent.
+enum class SendMark { None, Waiting, Sent, Failed, NoPatient };
 
 struct SendStatus {
     SendMark mark = SendMark::None;
@@ -15,8 +16,9 @@ struct SendStatus {
 
 struct ArchiveLink {
     std::function<SendStatus(const std::string& path)> status;
-    // Queues the file again; its mark follows when the worker has it.
-    std::function<void(const std::string& path)> sendAgain;
+    // Queues the file again; its mark follows when the worker has it. Empty
+    // when queued, else why not in plain words.
+    std::function<std::string(const std::string& path)> sendAgain;
     // A listed file was written again (a picture drawn on): queued as new
     // files are, when sending them by itself is on.
     std::function<void(const std::string& path)> saved;

@@ -21,8 +21,8 @@ struct ThumbLoader::State {
     std::mutex lock;  // guards everything below but `interrupt`; `ready` runs under it
     std::condition_variable changed;
     int generation = 0;
-    Lister lister;                                  // the listing still to run
-    std::optional<std::vector<MediaFile>> listing;  // waiting for TakeListing
+    Lister lister;                   // the listing still to run
+    std::optional<Listing> listing;  // waiting for TakeListing
     std::deque<ThumbJob> jobs;
     std::vector<ThumbResult> made;  // waiting for TakeThumbs
     bool told = false;              // `ready` ran since the last take
@@ -81,7 +81,7 @@ void ThumbLoader::Want(int generation, std::vector<ThumbJob> jobs) {
     s.changed.notify_all();
 }
 
-std::optional<std::vector<MediaFile>> ThumbLoader::TakeListing() {
+std::optional<Listing> ThumbLoader::TakeListing() {
     std::lock_guard guard(state_->lock);
     state_->told = false;
     return std::exchange(state_->listing, std::nullopt);
@@ -140,10 +140,10 @@ void ThumbLoader::Run(const std::shared_ptr<State>& state) {
             const Lister lister = std::move(s.lister);
             s.lister = nullptr;
             guard.unlock();
-            std::vector<MediaFile> files = lister();
+            Listing listing = lister();
             guard.lock();
             if (generation == s.generation && !s.stopping) {
-                s.listing = std::move(files);
+                s.listing = std::move(listing);
                 Tell(s);
             }
         } else {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "browser/ThumbCache.h"
@@ -20,6 +21,13 @@
 struct ThumbJob {
     ThumbKey key;
     MediaKind kind = MediaKind::None;
+};
+
+// What a listing found, and why it found nothing when its folder cannot be
+// read (empty when it could).
+struct Listing {
+    std::vector<MediaFile> files;
+    std::string problem;
 };
 
 struct ThumbResult {
@@ -32,7 +40,7 @@ class ThumbLoader {
     // How long Stop waits for a thumbnail being made.
     static constexpr int kStopWaitMs = 2000;
 
-    using Lister = std::function<std::vector<MediaFile>()>;
+    using Lister = std::function<Listing()>;
     // Makes one thumbnail; returns early (any image) once `interrupt` is set.
     using Maker = std::function<QImage(const ThumbJob& job, const std::atomic<bool>& interrupt)>;
     // Called on the worker when a listing or thumbnails wait to be taken; not
@@ -55,7 +63,7 @@ class ThumbLoader {
     // made again. Ignored for an older generation.
     void Want(int generation, std::vector<ThumbJob> jobs);
     // The current generation's listing once it is done, and only once.
-    std::optional<std::vector<MediaFile>> TakeListing();
+    std::optional<Listing> TakeListing();
     // The current generation's finished thumbnails, in the order made.
     std::vector<ThumbResult> TakeThumbs();
     // Whether nothing is pending or being made.

@@ -3,14 +3,17 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "camera/CtrlLayout.h"
 #include "camera/KeyNameList.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
 #include "store/MediaPaths.h"
+#include "ui/ButtonName.h"
 #include "ui/MyBtn.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
@@ -19,27 +22,35 @@
 namespace {
 
 constexpr int kNoticeTicks = 5;
+constexpr int kRecordLookMs = 250;
 constexpr int kChildCaption = 267;
 constexpr int kAdultCaption = 268;
 
-// The caption tiles: picture and caption text; the mode button's come from the mode.
+// The caption tiles: picture, caption text and name (tooltip and accessible
+// name); the mode button's come from the mode.
 struct CaptionTile {
     int id;
     const char* picture;
     int caption;
+    int name;
 };
 constexpr CaptionTile kCaptionTiles[] = {
-    {CMnCtrlDlg::kHomeBtn, "CT_Home_Flag.png", 257},
-    {CMnCtrlDlg::kZoomOutBtn, "CT_ZOut_Flage.png", 261},
-    {CMnCtrlDlg::kZoomInBtn, "CT_ZIn_Flage.png", 260},
-    {CMnCtrlDlg::kBrightnessDownBtn, "CT_LR_Flag.png", 263},
-    {CMnCtrlDlg::kBrightnessUpBtn, "CT_LA_Flag.png", 262},
-    {CMnCtrlDlg::kRecordBtn, "CT_Rec_Flag.png", 264},
-    {CMnCtrlDlg::kSnapBtn, "CT_Snap_Flag.png", 265},
-    {CMnCtrlDlg::kPlaybackBtn, "CT_Play_Flag.png", 266},
-    {CMnCtrlDlg::kModeBtn, nullptr, 0},
-    {CMnCtrlDlg::kWhiteBalanceBtn, nullptr, 258},
-    {CMnCtrlDlg::kColourModeBtn, nullptr, 259},
+    {CMnCtrlDlg::kHomeBtn, "CT_Home_Flag.png", 257, 257},
+    {CMnCtrlDlg::kZoomOutBtn, "CT_ZOut_Flage.png", 261, 324},
+    {CMnCtrlDlg::kZoomInBtn, "CT_ZIn_Flage.png", 260, 325},
+    {CMnCtrlDlg::kBrightnessDownBtn, "CT_LR_Flag.png", 263, 263},
+    {CMnCtrlDlg::kBrightnessUpBtn, "CT_LA_Flag.png", 262, 262},
+    {CMnCtrlDlg::kRecordBtn, "CT_Rec_Flag.png", 264, 414},
+    {CMnCtrlDlg::kSnapBtn, "CT_Snap_Flag.png", 265, 413},
+    {CMnCtrlDlg::kPlaybackBtn, "CT_Play_Flag.png", 266, 266},
+    {CMnCtrlDlg::kModeBtn, nullptr, 0, 0},
+    {CMnCtrlDlg::kWhiteBalanceBtn, nullptr, 258, 300},
+    {CMnCtrlDlg::kColourModeBtn, nullptr, 259, 301},
+};
+// The picture buttons without a caption.
+constexpr std::pair<int, int> kPictureButtonNames[] = {
+    {CMnCtrlDlg::kDewarpBtn, 303},
+    {CMnCtrlDlg::kEdgeBtn, 302},
 };
 
 std::size_t Slot(int id) {
@@ -189,7 +200,11 @@ void CMnCtrlDlg::SetLanguage() {
         if (tile.caption != 0) {
             static_cast<CMyBtn*>(buttons_[Slot(tile.id)])
                 ->SetCaption(GetLangText(language, tile.caption));
+            NameButton(buttons_[Slot(tile.id)], GetLangText(language, tile.name));
         }
+    }
+    for (const auto& [id, name] : kPictureButtonNames) {
+        NameButton(buttons_[Slot(id)], GetLangText(language, name));
     }
     if (video_) {
         video_->RestartPanelTimer();
@@ -205,6 +220,7 @@ void CMnCtrlDlg::ShowMode() {
     mode->SetIconPicture(child ? QStringLiteral("mode_child.png")
                                : QStringLiteral("mode_adult.png"));
     mode->SetCaption(GetLangText(config_.profile.Language, child ? kChildCaption : kAdultCaption));
+    NameButton(mode, mode->Caption());
 }
 
 void CMnCtrlDlg::RequestPage(int page) {
@@ -240,6 +256,7 @@ void CMnCtrlDlg::OnCommand(int id) {
         case kRecordBtn:
             // The live window shows or removes the recording mark itself.
             video_->ToggleRecording(MakeMediaFileName(false, config_.patientName));
+            ShowRecording();
             break;
         case kModeBtn:
             video_->ToggleChildMode();
@@ -286,7 +303,7 @@ void CMnCtrlDlg::Brightness(bool down) {
         }
         if (!wifiBrightness_) {
             wifiBrightness_ = std::make_unique<WifiBrightness>(devices_.wifiLibrary,
-                                                               config_.wifiCamera.LibraryAddress());
+                                                               config_.wifiCamera.ControlAddress());
         }
         wifiBrightness_->Press(down);
         return;
@@ -308,9 +325,31 @@ void CMnCtrlDlg::Snapshot() {
         return;
     }
     video_->RestartPanelTimer();
-    if (video_->SaveSnapshot(name)) {
-        video_->ShowNotice(kNoticeSave, 0, kNoticeTicks);
+    video_->SaveSnapshot(name);  // shows the saved name, or why not
+}
+
+void CMnCtrlDlg::ShowRecording() {
+    static_cast<CMyBtn*>(buttons_[Slot(kRecordBtn)])
+        ->SetHeld(video_ && video_->Values().recording.load() != 0);
+}
+
+void CMnCtrlDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowRecording();
+    recordLook_.start(kRecordLookMs, this);
+}
+
+void CMnCtrlDlg::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    recordLook_.stop();
+}
+
+void CMnCtrlDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != recordLook_.timerId()) {
+        QWidget::timerEvent(event);
+        return;
     }
+    ShowRecording();
 }
 
 void CMnCtrlDlg::OnCameraButton(int code) {

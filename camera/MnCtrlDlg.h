@@ -5,6 +5,7 @@
 // brightness worker and the watch on the camera's still-image button, and turns
 // their camera-button events into picture and record commands.
 
+#include <QBasicTimer>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -90,8 +91,14 @@ class CMnCtrlDlg : public QWidget {
     void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
   private:
+    // The record button holds its pressed look while a recording runs,
+    // however it started or ended (a camera key, a full disk).
+    void ShowRecording();
     void MakeButtons();
     void PlaceButtons();
     void ShowMode();
@@ -112,4 +119,5 @@ class CMnCtrlDlg : public QWidget {
     std::unique_ptr<WifiBrightness> wifiBrightness_;
     StillKeyWatch stillKey_;
     std::vector<QPointer<QShortcut>> mappedKeys_;  // owned by the live window
+    QBasicTimer recordLook_;                       // follows the recording while shown
 };

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "camera/MlCamera.h"
+#include "camera/PictureWatch.h"
 #include "camera/WifiPicture.h"
 #include "frames/FrameMailbox.h"
 #include "live/DoneEvent.h"
@@ -19,26 +20,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kStopWait(2000);
 constexpr milliseconds kNoPictureWait(10);
-constexpr milliseconds kKeyInterval(100);
-constexpr int kModeEveryKeyPasses = 5;
-constexpr milliseconds kSignalLostAfter(2000);
-constexpr milliseconds kRetryInterval(1000);
-
-// Waits for a thread's done event until `until`; joins it when it ended, else
-// lets it finish on its own. True when it ended.
-bool Finish(std::thread& thread, DoneEvent& done, Clock::time_point until) {
-    if (!thread.joinable()) {
-        return true;
-    }
-    const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-    if (done.Wait(std::max(left, milliseconds(0)))) {
-        thread.join();
-        return true;
-    }
-    std::printf("%s:%d camera thread still busy\n", "CWifiCamera::Stop", __LINE__);
-    thread.detach();
-    return false;
-}
 
 }  // namespace
 
@@ -59,18 +40,16 @@ struct CWifiCamera::Shared {
     WifiPicture picture;    // frame thread only
     std::mutex colourLock;  // guards colour
     ColourParams colour;
-    std::atomic<int> key{0};   // the pending key press, 0 for none
-    std::atomic<int> mode{0};  // the camera's mode number as last read
     std::atomic<bool> signal{true};
-    std::atomic<bool> running{false};  // both threads run while it is set
+    std::atomic<bool> running{false};  // the frame thread runs while it is set
     DoneEvent frameDone;
-    DoneEvent keyDone;
 };
 
 CWifiCamera::CWifiCamera(std::shared_ptr<const MlCamera> library, std::string address)
     : library_(std::move(library)),
       address_(std::move(address)),
-      shared_(std::make_shared<Shared>(library_, address_, ColourParams{})) {}
+      shared_(std::make_shared<Shared>(library_, address_, ColourParams{})),
+      keys_(library_, address_) {}
 
 CWifiCamera::~CWifiCamera() {
     Stop();
@@ -85,15 +64,17 @@ bool CWifiCamera::Start() {
         std::printf("%s:%d no JPEG decoder\n", "CWifiCamera::Start", __LINE__);
         return false;
     }
-    const int preview = library_->StartPreview(address_);
-    std::printf("start preview:%s\n", address_.c_str());
-    if (preview == 0) {
+    if (!library_->IsLoaded()) {
+        std::printf("%s:%d no camera library\n", "CWifiCamera::Start", __LINE__);
         return false;
     }
-    shared_->signal = true;
+    const int preview = library_->StartPreview(address_);
+    std::printf("start preview:%s\n", address_.c_str());
+    // A camera that is not there yet is looked for by the frame thread, with
+    // no signal meanwhile.
+    shared_->signal = preview != 0;
     shared_->running = true;
     shared_->frameDone.Reset();
-    shared_->keyDone.Reset();
     try {
         frameThread_ = std::thread(&CWifiCamera::FrameThread, shared_, preview);
     } catch (const std::system_error&) {
@@ -101,9 +82,7 @@ bool CWifiCamera::Start() {
         library_->StopPreview(preview);
         return false;
     }
-    try {
-        keyThread_ = std::thread(&CWifiCamera::KeyThread, shared_);
-    } catch (const std::system_error&) {
+    if (!keys_.Start()) {
         Stop();  // the frame thread ends the preview it holds
         return false;
     }
@@ -111,21 +90,19 @@ bool CWifiCamera::Start() {
 }
 
 void CWifiCamera::Stop() {
-    if (!frameThread_.joinable() && !keyThread_.joinable()) {
+    if (!frameThread_.joinable()) {
         return;
     }
     shared_->running = false;
     const auto until = Clock::now() + kStopWait;
-    const bool frameEnded = Finish(frameThread_, shared_->frameDone, until);
-    const bool keyEnded = Finish(keyThread_, shared_->keyDone, until);
-    if (!frameEnded || !keyEnded) {
+    keys_.Stop(until);
+    if (!JoinBy(frameThread_, shared_->frameDone, until)) {
+        std::printf("%s:%d frame thread still busy\n", "CWifiCamera::Stop", __LINE__);
         // The late thread keeps the old state; a later Start gets fresh state.
         shared_ = std::make_shared<Shared>(library_, address_, shared_->Colour());
         return;
     }
     shared_->mailbox.ResetMailbox();
-    shared_->key = 0;
-    shared_->mode = 0;
 }
 
 FrameMailbox* CWifiCamera::Mailbox() {
@@ -133,12 +110,11 @@ FrameMailbox* CWifiCamera::Mailbox() {
 }
 
 int CWifiCamera::ReadMode() {
-    return shared_->mode;
+    return keys_.ReadMode();
 }
 
 int CWifiCamera::TakeKey() {
-    // Taken and cleared in one step, so a press arriving meanwhile is not lost.
-    return shared_->key.exchange(0);
+    return keys_.TakeKey();
 }
 
 void CWifiCamera::SetColourParams(const ColourParams& params) {
@@ -153,51 +129,41 @@ bool CWifiCamera::HasSignal() const {
 void CWifiCamera::FrameThread(std::shared_ptr<Shared> s, int preview) {
     const MlCamera& library = *s->library;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kMlFrameBufferSize]);
-    auto lastPicture = Clock::now();
-    auto lastAttempt = lastPicture;
+    // A stream that did not start is lost from the start, and tried again at once.
+    const auto start = Clock::now();
+    PictureWatch watch(preview != 0 ? start : start - PictureWatch::kLostAfter);
     while (buffer && s->running) {
         const int bytes = library.GetVideoFrame(preview, buffer.get(), kMlFrameBufferSize);
         const auto now = Clock::now();
-        if (bytes > 0) {
-            lastPicture = now;
+        // Only a picture that can be shown is signal.
+        if (bytes > 0 && s->picture.Convert(buffer.get(), static_cast<std::size_t>(bytes),
+                                            s->mailbox, s->Colour())) {
+            watch.Shown(now);
             if (!s->signal.exchange(true)) {
                 std::printf("%s:%d signal back\n", "CWifiCamera::FrameThread", __LINE__);
             }
-            s->picture.Convert(buffer.get(), static_cast<std::size_t>(bytes), s->mailbox,
-                               s->Colour());
             continue;
         }
-        // Cameras reboot and drop out of the network: after 2 s without a
-        // picture, start the stream again about once a second.
-        if (now - lastPicture >= kSignalLostAfter) {
-            if (s->signal.exchange(false)) {
-                std::printf("%s:%d no signal\n", "CWifiCamera::FrameThread", __LINE__);
-            }
-            if (now - lastAttempt >= kRetryInterval) {
-                lastAttempt = now;
-                library.StopPreview(preview);
-                preview = library.StartPreview(s->address);
-            }
+        if (bytes > 0 && watch.Undecodable()) {
+            std::printf("%s:%d a picture of %d bytes cannot be decoded\n",
+                        "CWifiCamera::FrameThread", __LINE__, bytes);
         }
-        std::this_thread::sleep_for(kNoPictureWait);
+        // Cameras reboot, drop out of the network, are not there yet or send
+        // broken pictures: after 2 s without a picture that can be shown, start
+        // the stream again about once a second.
+        if (watch.Lost(now) && s->signal.exchange(false)) {
+            std::printf("%s:%d no signal\n", "CWifiCamera::FrameThread", __LINE__);
+        }
+        if (watch.RetryDue(now)) {
+            library.StopPreview(preview);
+            preview = library.StartPreview(s->address);
+        }
+        if (bytes <= 0) {
+            std::this_thread::sleep_for(kNoPictureWait);
+        }
     }
     library.StopPreview(preview);
     s->frameDone.Signal();
-}
-
-void CWifiCamera::KeyThread(std::shared_ptr<Shared> s) {
-    const MlCamera& library = *s->library;
-    for (int pass = 0; s->running; ++pass) {
-        const int key = library.SendGetKeyStatus(s->address);
-        if (key > 0) {
-            s->key = key;
-        }
-        if (pass % kModeEveryKeyPasses == 0) {
-            s->mode = library.SendGetDeviceValue(s->address, kMlCameraMode);
-        }
-        std::this_thread::sleep_for(kKeyInterval);
-    }
-    s->keyDone.Signal();
 }
 
 std::unique_ptr<LiveSource> OpenWifiCamera(std::shared_ptr<const MlCamera> library,

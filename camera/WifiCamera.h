@@ -1,15 +1,16 @@
 #pragma once
 // The WiFi camera as the live window's picture source. A frame thread takes the
 // camera's JPEG pictures from the camera library, decodes and converts them
-// into the mailbox; a key thread asks for the camera's key every 100 ms and for
-// its mode number every half second, so the video thread reads both without a
-// network request. When pictures stop for 2 s the source reports no signal and
-// restarts the stream about once a second until pictures come again.
+// into the mailbox; a key poll asks for the camera's key and mode number on a
+// thread of its own, so the video thread reads both without a network request. When pictures stop
+// for 2 s, or the camera is not there when the source starts, the source reports no signal and
+// starts the stream again about once a second until pictures come.
 
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "camera/WifiKeyPoll.h"
 #include "live/LiveSource.h"
 
 class MlCamera;
@@ -23,10 +24,11 @@ class CWifiCamera : public LiveSource {
     CWifiCamera& operator=(const CWifiCamera&) = delete;
 
     // Starts the camera's preview and both threads; false, with nothing
-    // running, when the preview does not start or the decoder or a thread
-    // cannot be made. While running a further Start changes nothing.
+    // running, when the library is missing or the decoder or a thread cannot
+    // be made. A preview that does not start is tried again by the frame
+    // thread. While running a further Start changes nothing.
     bool Start();
-    // Ends both threads, waiting at most 2 s, and the preview. A thread that
+    // Ends both threads, waiting at most 2 s in all, and the preview. A thread that
     // has not ended by then keeps what it uses and ends on its own.
     void Stop();
     bool IsRunning() const { return frameThread_.joinable(); }
@@ -42,13 +44,12 @@ class CWifiCamera : public LiveSource {
   private:
     struct Shared;
     static void FrameThread(std::shared_ptr<Shared> shared, int preview);
-    static void KeyThread(std::shared_ptr<Shared> shared);
 
     const std::shared_ptr<const MlCamera> library_;
     const std::string address_;
     std::shared_ptr<Shared> shared_;  // with the threads, which may outlive a Stop
     std::thread frameThread_;
-    std::thread keyThread_;
+    WifiKeyPoll keys_;
 };
 
 // A started WiFi camera source, or null when it does not start.

@@ -5,6 +5,13 @@ if(ORVEX_SANITIZE)
   add_link_options(-fsanitize=${ORVEX_SANITIZE})
 endif()
 
+# A fuzzing tree (clang, make fuzz): every target's code is instrumented for
+# libFuzzer's coverage; the fuzz_* programs (tests/fuzz) are built by `fuzzers`.
+if(ORVEX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_custom_target(fuzzers)
+endif()
+
 # Warnings as errors for our code only; outside headers come in as SYSTEM.
 function(orvex_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)

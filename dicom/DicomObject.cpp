@@ -30,6 +30,14 @@ std::string FormatLocal(std::time_t time, const char* format) {
     return text.data();
 }
 
+// Whether the local time's year has DICOM's four digits (a file's time may be
+// anything a hand or a broken clock set).
+bool HasDicomYear(std::time_t time) {
+    std::tm local{};
+    return localtime_r(&time, &local) != nullptr && local.tm_year >= 0 &&
+           local.tm_year + 1900 <= 9999;
+}
+
 // The frame header of a baseline JPEG.
 struct JpegFrame {
     int width = 0;
@@ -254,19 +262,25 @@ std::time_t AcquisitionTime(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
     std::tm parts{};
+    // Only a real moment: a name made by hand ("VX00001341086988") would
+    // otherwise give a date of another length than DICOM's eight digits.
     if (name.size() >= 16 && name.compare(0, 2, "VX") == 0 &&
         std::sscanf(name.c_str() + 2, "%4d%2d%2d%2d%2d%2d", &parts.tm_year, &parts.tm_mon,
-                    &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec) == 6) {
+                    &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec) == 6 &&
+        parts.tm_year >= 1900 && parts.tm_mon >= 1 && parts.tm_mon <= 12 && parts.tm_mday >= 1 &&
+        parts.tm_mday <= 31 && parts.tm_hour >= 0 && parts.tm_hour <= 23 && parts.tm_min >= 0 &&
+        parts.tm_min <= 59 && parts.tm_sec >= 0 && parts.tm_sec <= 60) {
         parts.tm_year -= 1900;
         parts.tm_mon -= 1;
         parts.tm_isdst = -1;
         const std::time_t time = std::mktime(&parts);
-        if (time != -1) {
+        if (time != -1 && HasDicomYear(time)) {
             return time;
         }
     }
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
+    return stat(path.c_str(), &st) == 0 && HasDicomYear(st.st_mtime) ? st.st_mtime
+                                                                     : std::time(nullptr);
 }
 
 std::unique_ptr<DcmFileFormat> MakeDicomObject(const std::string& path, const DicomSubject& subject,

@@ -35,7 +35,8 @@ struct DicomSubject {
 };
 
 // When the picture or recording was taken: the time in its name
-// ("VX20190419153000.jpg", also with "_1" after it), else its last write.
+// ("VX20190419153000.jpg", also with "_1" after it) when that is a real
+// moment, else its last write, else (a year DICOM cannot write) now.
 std::time_t AcquisitionTime(const std::string& path);
 
 // The object for a ".jpg" picture or an ".mp4" recording; null with a reason

@@ -10,15 +10,16 @@
 
 #include "dicom/DicomObject.h"
 #include "dicom/PacsLink.h"
+#include "store/MediaPaths.h"
 #include "store/PatientStore.h"
-#include "store/SafeFile.h"
 
 PacsSender::PacsSender(SendQueue& queue, PacsSettings settings, Timing timing,
-                       std::function<void()> changed)
+                       std::function<void()> changed, std::function<void()> first)
     : queue_(queue),
       settings_(std::move(settings)),
       timing_(timing),
       changed_(std::move(changed)),
+      first_(std::move(first)),
       thread_([this] { Run(); }) {}
 
 PacsSender::~PacsSender() {
@@ -31,58 +32,26 @@ PacsSender::~PacsSender() {
     thread_.join();
 }
 
-void PacsSender::Submit(const std::string& file, bool again) {
+void PacsSender::Wake() {
     {
         const std::lock_guard lock(mutex_);
-        submitted_.emplace_back(file, again);
         woken_ = true;
     }
     condition_.notify_all();
 }
 
-void PacsSender::QueueSubmitted() {
-    std::vector<std::pair<std::string, bool>> submitted;
-    {
-        const std::lock_guard lock(mutex_);
-        submitted.swap(submitted_);
-    }
-    for (const auto& [file, again] : submitted) {
-        // The patient is the folder the file lies in; the queue checks that it
-        // really is a patient folder inside the media root.
-        const std::string folder = ParentFolder(file);
-        const std::string patient = folder.substr(folder.rfind('/') + 1);
-        std::string error;
-        if (!(again ? queue_.SendAgain(file, patient, &error)
-                    : queue_.Enqueue(file, patient, &error))) {
-            std::printf("%s:%d %s: %s\n", "PacsSender::QueueSubmitted", __LINE__, file.c_str(),
-                        error.c_str());
-        }
-    }
-    if (!submitted.empty() && changed_) {
-        changed_();
-    }
-}
-
 void PacsSender::Pause(std::chrono::milliseconds pause, bool wakeable) {
     const auto until = std::chrono::steady_clock::now() + pause;
     std::unique_lock lock(mutex_);
-    for (;;) {
-        condition_.wait_until(
-            lock, until, [&] { return stopping_ || (wakeable && woken_) || !submitted_.empty(); });
-        if (stopping_ || submitted_.empty()) {
-            return;
-        }
-        // Files submitted while the archive is waited for go on disk at once,
-        // so a crash meanwhile loses none of them.
-        lock.unlock();
-        QueueSubmitted();
-        lock.lock();
-    }
+    condition_.wait_until(lock, until, [&] { return stopping_ || (wakeable && woken_); });
 }
 
 void PacsSender::Run() {
     // Sending must never take the processor from the live picture.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    if (first_) {
+        first_();
+    }
     auto retry = timing_.firstRetry;
     while (!stop_) {
         if (SendWaiting()) {
@@ -100,7 +69,6 @@ bool PacsSender::SendWaiting() {
         const std::lock_guard lock(mutex_);
         woken_ = false;
     }
-    QueueSubmitted();
     std::vector<SendJob> jobs = queue_.Waiting();
     if (jobs.empty()) {
         return true;
@@ -122,7 +90,10 @@ bool PacsSender::SendWaiting() {
                                  job.accessionNumber, job.sopInstanceUid};
             // The job file is ours, but the path in it is checked like any other.
             std::unique_ptr<DcmFileFormat> object;
-            if (!IsFileOfPatient(job.file, job.patient)) {
+            if (job.patient == kDefaultPatient) {
+                // Queued by an older version: never sent under a made-up patient.
+                error = kNoPatientReason;
+            } else if (!IsFileOfPatient(job.file, job.patient)) {
                 error = "the file is not in the patient's folder";
             } else {
                 object = MakeDicomObject(job.file, subject, &error);

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "dicom/DicomObject.h"
 #include "dicom/PatientIdentity.h"
 #include "dicom/Uid.h"
+#include "store/MediaListing.h"
 #include "store/MediaPaths.h"
 #include "store/PatientStore.h"
 #include "store/SafeFile.h"
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr char kJobExtension[] = ".job";
+constexpr char kAutoSendSinceFile[] = "autosend-since";
+constexpr char kMediaRoot[] = "patientdata";
 // A job file is a few hundred bytes; anything larger is not ours.
 constexpr std::streamsize kMaxJobBytes = 64 * 1024;
 
@@ -49,6 +53,32 @@ SendState StateFromName(const std::string& name) {
     return SendState::None;
 }
 
+// "patientdata/<patient>/<name>" from the last three parts of `path`, or empty
+// when they are not of that form. The patient and file names hold no '/', so
+// these are the media root's parts whatever folder held it.
+std::string RelativeName(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t end = path.size();
+    while (parts.size() < 3 && end > 0) {
+        const std::size_t slash = path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        parts.push_back(path.substr(begin, end - begin));
+        if (slash == std::string::npos) {
+            break;
+        }
+        end = slash;
+    }
+    if (parts.size() != 3 || parts[2] != kMediaRoot) {
+        return {};
+    }
+    for (const std::string& part : {parts[0], parts[1]}) {
+        if (part.empty() || part == "." || part == "..") {
+            return {};
+        }
+    }
+    return std::string(kMediaRoot) + "/" + parts[1] + "/" + parts[0];
+}
+
 // One value per line: line breaks inside a value would start another key.
 std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
@@ -75,11 +105,15 @@ const char* SendStateName(SendState state) {
 SendQueue::SendQueue(std::string folder) : folder_(std::move(folder)) {}
 
 std::string SendQueue::DefaultFolder() {
-    return GetAppFolder() + "/pacsqueue";
+    return GetDataFolder() + "/pacsqueue";
+}
+
+std::string SendQueue::JobName(const std::string& file) const {
+    return HashName(RelativeName(file)) + kJobExtension;
 }
 
 std::string SendQueue::JobPath(const std::string& file) const {
-    return folder_ + "/" + HashName(file) + kJobExtension;
+    return folder_ + "/" + JobName(file);
 }
 
 std::optional<SendJob> SendQueue::Read(const std::string& jobPath) const {
@@ -101,7 +135,9 @@ std::optional<SendJob> SendQueue::Read(const std::string& jobPath) const {
         const std::string key = line.substr(0, equals);
         const std::string value = line.substr(equals + 1);
         if (key == "File") {
-            job.file = value;
+            // Relative to the data folder; older queues named it in full.
+            const std::string relative = RelativeName(value);
+            job.file = relative.empty() ? std::string() : GetDataFolder() + "/" + relative;
         } else if (key == "Patient") {
             job.patient = value;
         } else if (key == "Instance") {
@@ -137,7 +173,7 @@ bool SendQueue::Write(const SendJob& job, bool durable) {
         return false;
     }
     std::ostringstream text;
-    text << "File=" << OneLine(job.file) << "\nPatient=" << OneLine(job.patient)
+    text << "File=" << OneLine(RelativeName(job.file)) << "\nPatient=" << OneLine(job.patient)
          << "\nInstance=" << job.sopInstanceUid << "\nStudy=" << job.studyUid
          << "\nSeries=" << job.seriesUid << "\nAccession=" << OneLine(job.accessionNumber)
          << "\nSize=" << job.size << "\nModified=" << job.mtimeNs << "\nQueued=" << job.queuedNs
@@ -164,19 +200,24 @@ bool SendQueue::SendAgain(const std::string& file, const std::string& patient, s
 
 bool SendQueue::Queue(const std::string& file, const std::string& patient, bool always,
                       std::string* error) {
+    if (patient == kDefaultPatient) {
+        *error = kNoPatientReason;
+        return false;
+    }
     struct stat st {};
     if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         *error = "the file is missing";
         return false;
     }
-    if (!IsFileOfPatient(file, patient)) {
+    const std::string relative = RelativeName(file);
+    if (!IsFileOfPatient(file, patient) || relative.empty()) {
         *error = "the file is not in the patient's folder";
         return false;
     }
     const std::int64_t mtimeNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     const std::lock_guard lock(mutex_);
     std::optional<SendJob> job = Read(JobPath(file));
-    if (job && job->file != file) {
+    if (job && RelativeName(job->file) != relative) {
         job.reset();  // another file with the same job name: start afresh
     }
     const bool changed = job && (job->size != st.st_size || job->mtimeNs != mtimeNs);
@@ -191,7 +232,7 @@ bool SendQueue::Queue(const std::string& file, const std::string& patient, bool 
             return false;
         }
         job = SendJob{};
-        job->file = file;
+        job->file = GetDataFolder() + "/" + relative;
         job->patient = patient;
         job->sopInstanceUid = NewDicomUid();
         job->studyUid = study.studyUid;
@@ -213,28 +254,52 @@ bool SendQueue::Queue(const std::string& file, const std::string& patient, bool 
 std::optional<SendJob> SendQueue::JobOf(const std::string& file) const {
     const std::lock_guard lock(mutex_);
     std::optional<SendJob> job = Read(JobPath(file));
-    return job && job->file == file ? job : std::nullopt;
+    return job && RelativeName(job->file) == RelativeName(file) ? job : std::nullopt;
 }
 
-std::vector<SendJob> SendQueue::Waiting() const {
+std::vector<SendJob> SendQueue::Waiting() {
     std::vector<SendJob> jobs;
     const std::lock_guard lock(mutex_);
     DIR* dir = opendir(folder_.c_str());
     if (dir == nullptr) {
         return jobs;
     }
+    std::vector<std::string> renamed;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, kJobExtension) == 0) {
             std::optional<SendJob> job = Read(folder_ + "/" + name);
-            if (job && job->state == SendState::Waiting) {
+            if (!job) {
+                continue;
+            }
+            // A job of an older queue, named by its file's absolute path: it
+            // moves to its relative name, where JobOf and the outcome find it,
+            // unless a newer job of the file stands there already.
+            if (name != JobName(job->file)) {
+                if (Read(JobPath(job->file))) {
+                    renamed.push_back(name);
+                    continue;
+                }
+                if (Write(*job, true)) {
+                    renamed.push_back(name);
+                }
+            }
+            if (job->state == SendState::Waiting) {
                 jobs.push_back(std::move(*job));
             }
         }
     }
     closedir(dir);
-    std::sort(jobs.begin(), jobs.end(),
-              [](const SendJob& a, const SendJob& b) { return a.queuedNs < b.queuedNs; });
+    for (const std::string& name : renamed) {
+        unlink((folder_ + "/" + name).c_str());
+    }
+    std::sort(jobs.begin(), jobs.end(), [](const SendJob& a, const SendJob& b) {
+        return a.queuedNs != b.queuedNs ? a.queuedNs < b.queuedNs : a.file < b.file;
+    });
+    // A moved job may also have been listed under its new name.
+    jobs.erase(std::unique(jobs.begin(), jobs.end(),
+                           [](const SendJob& a, const SendJob& b) { return a.file == b.file; }),
+               jobs.end());
     return jobs;
 }
 
@@ -250,11 +315,67 @@ bool SendQueue::Finish(const SendJob& job, SendState state, const std::string& e
     const std::lock_guard lock(mutex_);
     std::optional<SendJob> current = Read(JobPath(job.file));
     // Queued again meanwhile (as a new instance, or "Send again"): that job stands.
-    if (!current || current->file != job.file || current->sopInstanceUid != job.sopInstanceUid ||
-        current->queuedNs != job.queuedNs) {
+    if (!current || RelativeName(current->file) != RelativeName(job.file) ||
+        current->sopInstanceUid != job.sopInstanceUid || current->queuedNs != job.queuedNs) {
         return true;
     }
     current->state = state;
     current->error = error;
     return Write(*current, false);
+}
+
+std::int64_t SendQueue::AutoSendSince(std::int64_t nowNs) {
+    const std::string path = folder_ + "/" + kAutoSendSinceFile;
+    const std::lock_guard lock(mutex_);
+    std::ifstream in(path, std::ios::binary);
+    std::string text(32, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    char* end = nullptr;
+    const long long since = std::strtoll(text.c_str(), &end, 10);
+    if (!text.empty() && since > 0 && (*end == '\0' || *end == '\n')) {
+        return since;
+    }
+    // The first start with sending by itself on (or a damaged record, which
+    // must not let every old file out): from now on.
+    if ((mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) ||
+        !WriteFileAtomically(path, std::to_string(nowNs) + "\n", true)) {
+        std::printf("%s:%d %s: %s\n", "SendQueue::AutoSendSince", __LINE__, path.c_str(),
+                    std::strerror(errno));
+    }
+    return nowNs;
+}
+
+int SendQueue::Reconcile(std::int64_t sinceNs, std::int64_t untilNs) {
+    const std::string root = GetPatientDataFolder();
+    DIR* dir = opendir(root.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    std::vector<std::string> patients;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name != kDefaultPatient && IsValidPatientName(name) &&
+            lstat((root + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            patients.push_back(name);
+        }
+    }
+    closedir(dir);
+    int queued = 0;
+    for (const std::string& patient : patients) {
+        for (const MediaFile& file : ListFolderMedia(root + "/" + patient)) {
+            if (file.timeNs <= sinceNs || file.timeNs >= untilNs || JobOf(file.path)) {
+                continue;
+            }
+            std::string error;
+            if (Enqueue(file.path, patient, &error)) {
+                ++queued;
+            } else {
+                std::printf("%s:%d %s: %s\n", "SendQueue::Reconcile", __LINE__, file.path.c_str(),
+                            error.c_str());
+            }
+        }
+    }
+    return queued;
 }

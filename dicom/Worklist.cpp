@@ -47,24 +47,31 @@ bool QueryWorklist(const PacsSettings& settings, const std::string& date,
     }
     association.Close();
     for (const auto& answer : answers) {
-        WorklistEntry entry;
-        entry.patient.name = Text(*answer, DCM_PatientName);
-        entry.patient.id = Text(*answer, DCM_PatientID);
-        entry.patient.birthDate = Text(*answer, DCM_PatientBirthDate);
-        entry.patient.sex = Text(*answer, DCM_PatientSex);
-        entry.studyUid = Text(*answer, DCM_StudyInstanceUID);
-        entry.accessionNumber = Text(*answer, DCM_AccessionNumber);
-        DcmItem* answered = nullptr;
-        if (answer->findAndGetSequenceItem(DCM_ScheduledProcedureStepSequence, answered).good() &&
-            answered != nullptr) {
-            entry.procedure = Text(*answered, DCM_ScheduledProcedureStepDescription);
-            entry.startTime = Text(*answered, DCM_ScheduledProcedureStepStartTime);
-        }
-        if (!entry.patient.id.empty() || !entry.patient.name.empty()) {
-            entries->push_back(std::move(entry));
+        if (std::optional<WorklistEntry> entry = ReadWorklistAnswer(*answer)) {
+            entries->push_back(std::move(*entry));
         }
     }
     return true;
+}
+
+std::optional<WorklistEntry> ReadWorklistAnswer(DcmItem& answer) {
+    WorklistEntry entry;
+    entry.patient.name = Text(answer, DCM_PatientName);
+    entry.patient.id = Text(answer, DCM_PatientID);
+    entry.patient.birthDate = Text(answer, DCM_PatientBirthDate);
+    entry.patient.sex = Text(answer, DCM_PatientSex);
+    entry.studyUid = Text(answer, DCM_StudyInstanceUID);
+    entry.accessionNumber = Text(answer, DCM_AccessionNumber);
+    DcmItem* answered = nullptr;
+    if (answer.findAndGetSequenceItem(DCM_ScheduledProcedureStepSequence, answered).good() &&
+        answered != nullptr) {
+        entry.procedure = Text(*answered, DCM_ScheduledProcedureStepDescription);
+        entry.startTime = Text(*answered, DCM_ScheduledProcedureStepStartTime);
+    }
+    if (entry.patient.id.empty() && entry.patient.name.empty()) {
+        return std::nullopt;
+    }
+    return entry;
 }
 
 std::string ReadableName(const std::string& dicomName) {

@@ -2,11 +2,14 @@
 // The patients the clinic's modality worklist schedules for us today, and
 // making a chosen one the patient whose folder new pictures go to.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dicom/PacsSettings.h"
 #include "dicom/PatientIdentity.h"
+
+class DcmItem;
 
 struct WorklistEntry {
     PatientIdentity patient;
@@ -22,6 +25,10 @@ struct WorklistEntry {
 bool QueryWorklist(const PacsSettings& settings, const std::string& date,
                    std::vector<WorklistEntry>* entries, std::string* error,
                    int timeoutSeconds = 10);
+
+// One answer of the worklist as an entry; nothing when it names no patient
+// (neither name nor id).
+std::optional<WorklistEntry> ReadWorklistAnswer(DcmItem& answer);
 
 // The patient name as the list shows it and as a folder name: the name's
 // parts ("Family^Given") joined by spaces, trimmed.

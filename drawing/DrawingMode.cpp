@@ -6,9 +6,13 @@
 #include <QPainter>
 #include <QTabletEvent>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "drawing/AnnotatedPicture.h"
+#include "store/MediaPaths.h"
 #include "store/SafeFile.h"
 #include "ui/InPlaceEidt.h"
 #include "ui/WindowMessage.h"
@@ -63,6 +67,7 @@ int CDrawingMode::PrepareAnnotation() {
     }
     picture_ = std::move(picture);
     path_ = canvas_.Path();
+    markedPath_.clear();
     savedChanges_ = layer_.Changes();
     savedThisVisit_ = false;
     down_ = false;
@@ -87,6 +92,7 @@ void CDrawingMode::ClearStrokes() {
     layer_.Release();
     picture_ = QImage();
     path_.clear();
+    markedPath_.clear();
     surface_ = QImage();
     surfaceValid_ = false;
     savedThisVisit_ = false;
@@ -99,24 +105,60 @@ bool CDrawingMode::HasUnsavedChanges() const {
            (!layer_.Strokes().empty() || layer_.InProgress() || savedThisVisit_);
 }
 
-int CDrawingMode::SaveAnnotated() {
+CDrawingMode::SaveOutcome CDrawingMode::SaveAnnotated(std::string* reason) {
     EndTextBox();
     layer_.Commit();
     down_ = false;
-    // Only over the file the marks were drawn on, while it is still shown.
-    if (path_.empty() || canvas_.Path() != path_ || picture_.isNull() || !canvas_.ShowsPicture() ||
+    // Only while the picture drawn on (or its marked copy) is still shown.
+    const std::string& shown = markedPath_.empty() ? path_ : markedPath_;
+    if (path_.empty() || canvas_.Path() != shown || picture_.isNull() || !canvas_.ShowsPicture() ||
         !HasUnsavedChanges()) {
-        return 0;
+        return SaveOutcome::Nothing;
     }
     const QImage marked = BlendLayer(picture_, layer_.Image());
-    const std::optional<std::string> bytes = EncodeForPath(marked, path_);
-    if (!bytes || !WriteFileAtomically(path_, *bytes, true)) {
-        return 0;
+    const std::optional<std::string> bytes =
+        marked.isNull() ? std::nullopt : EncodeForPath(marked, path_);
+    if (!bytes) {
+        if (reason != nullptr) {
+            *reason = "the picture could not be encoded";
+        }
+        return SaveOutcome::Failed;
     }
-    canvas_.ReplacePicture(marked);
+    const std::string copy = WriteMarkedCopy(*bytes);
+    if (copy.empty()) {
+        const int error = errno;
+        std::printf("%s:%d %s: %s\n", "CDrawingMode::SaveAnnotated", __LINE__, path_.c_str(),
+                    std::strerror(error));
+        if (reason != nullptr) {
+            *reason = SaveFailureReason(error);
+        }
+        return SaveOutcome::Failed;
+    }
+    markedPath_ = copy;
+    canvas_.ReplacePicture(marked, markedPath_);
     savedChanges_ = layer_.Changes();
     savedThisVisit_ = true;
-    return 1;
+    return SaveOutcome::Saved;
+}
+
+std::string CDrawingMode::WriteMarkedCopy(const std::string& bytes) const {
+    // The program made this copy in this visit: it is replaced as an entry,
+    // so a link put in its place is replaced too, never followed.
+    if (!markedPath_.empty()) {
+        return ReplaceEntryAtomically(markedPath_, bytes) ? markedPath_ : std::string();
+    }
+    // A new name that takes no existing file's place (a link of that name
+    // counts as taken and is left alone).
+    for (int n = 1; n < 10000; ++n) {
+        const std::string name = MarkedCopyName(path_, n);
+        if (WriteFileAtomically(name, bytes, false)) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
 }
 
 void CDrawingMode::UndoStroke() {

@@ -2,7 +2,8 @@
 // The viewer's drawing mode: the user marks up the shown still picture with
 // the pen (three brush shapes, four sizes), the eraser and text boxes, looks
 // through a lens that doubles the pixels under the pointer, zooms the view 2x,
-// takes strokes back and saves the marked-up picture over its file.
+// takes strokes back and saves the marked-up picture as a marked copy beside
+// its file; the picture that was taken is never written.
 //
 // Mouse, tablet and touch (as Qt's synthesised mouse, one finger) reach the
 // same press, move and release handlers. The unmarked picture of the visit is
@@ -38,10 +39,18 @@ class CDrawingMode : public QObject, public ViewerDrawing {
     // Called on leaving the page: every stroke, the one in progress too, the
     // layer and the visit's picture are released; an open text box is dropped.
     void ClearStrokes();
-    // Writes the unmarked picture with the layer over the file, atomically, in
-    // the format its name says. 1 when written; 0 when there is nothing new to
-    // save, no still picture is shown or writing fails (the file unchanged).
-    int SaveAnnotated();
+    // What a save did.
+    enum class SaveOutcome { Nothing, Saved, Failed };
+    // Writes the unmarked picture with the layer, in the format its name says,
+    // as this visit's marked copy: the first save makes a new file beside the
+    // picture (MarkedCopyName, never replacing a file), later saves of the
+    // visit replace that copy atomically. The viewer then shows the copy.
+    // Nothing when there is nothing new to save or no still picture is shown;
+    // Failed (the files as they were, the strokes kept) with the reason in
+    // plain words in `reason` when the copy cannot be written.
+    SaveOutcome SaveAnnotated(std::string* reason = nullptr);
+    // The marked copy this visit saved; empty before the first save.
+    const std::string& MarkedCopy() const { return markedPath_; }
     // Takes back the stroke in progress or the newest stroke.
     void UndoStroke();
     // Ends an open text box, adding its text as a stroke.
@@ -77,6 +86,8 @@ class CDrawingMode : public QObject, public ViewerDrawing {
     void HideLens();
     void OpenTextBox(QPoint at);
     DrawView View() const;
+    // Writes the marked copy; its path, or empty with errno set.
+    std::string WriteMarkedCopy(const std::string& bytes) const;
     // Recomposes part of the surface and repaints the window over it.
     void ShowLayerChange(const QRect& layerRect);
     void Compose(const QRect& surfaceRect);
@@ -85,9 +96,10 @@ class CDrawingMode : public QObject, public ViewerDrawing {
 
     ViewerCanvas& canvas_;
     StrokeLayer layer_;
-    QImage picture_;    // the visit's unmarked picture, Format_RGB32
-    std::string path_;  // its file
-    QImage surface_;    // picture and layer as the unzoomed client shows them
+    QImage picture_;          // the visit's unmarked picture, Format_RGB32
+    std::string path_;        // its file
+    std::string markedPath_;  // the visit's marked copy, once saved
+    QImage surface_;          // picture and layer as the unzoomed client shows them
     bool surfaceValid_ = false;
     std::uint64_t savedChanges_ = 0;  // the layer's change count at the last save
     bool savedThisVisit_ = false;

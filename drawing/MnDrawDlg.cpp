@@ -69,22 +69,24 @@ void CMnDrawDlg::EnterPage() {
     Button(IdLens)->SetHeld(drawing_->GetTool() == CDrawingMode::ToolLens ? 1 : 0);
 }
 
-void CMnDrawDlg::LeavePage() {
+bool CMnDrawDlg::LeavePage() {
     if (!drawing_) {
-        return;
+        return true;
     }
     drawing_->EndTextBox();
     if (drawing_->HasUnsavedChanges()) {
         QMessageBox question(QMessageBox::Question, QCoreApplication::applicationName(),
                              QStringLiteral("Save the drawing?"),
-                             QMessageBox::Yes | QMessageBox::No, this);
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         question.setDefaultButton(QMessageBox::Yes);
-        if (question.exec() == QMessageBox::Yes && OnSave() == 0) {
-            QMessageBox::warning(this, QCoreApplication::applicationName(),
-                                 QStringLiteral("The drawing could not be saved."));
+        question.setEscapeButton(QMessageBox::Cancel);
+        const int answer = question.exec();
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && OnSave() == 0)) {
+            return false;
         }
     }
     drawing_->ClearStrokes();
+    return true;
 }
 
 void CMnDrawDlg::ChooseTool(int tool) {
@@ -147,11 +149,23 @@ void CMnDrawDlg::OnZoomIn() {
 }
 
 int CMnDrawDlg::OnSave() {
-    if (!drawing_ || drawing_->SaveAnnotated() == 0) {
+    if (!drawing_) {
         return 0;
     }
-    PostWindowMessage(browser_, WM_REFRESH_THUMB);
-    return 1;
+    std::string reason;
+    switch (drawing_->SaveAnnotated(&reason)) {
+        case CDrawingMode::SaveOutcome::Saved:
+            PostWindowMessage(browser_, WM_REFRESH_THUMB);
+            return 1;
+        case CDrawingMode::SaveOutcome::Failed:
+            QMessageBox::warning(this, QCoreApplication::applicationName(),
+                                 QStringLiteral("The drawing was not saved: %1.")
+                                     .arg(QString::fromStdString(reason)));
+            return 0;
+        case CDrawingMode::SaveOutcome::Nothing:
+            break;
+    }
+    return 0;
 }
 
 void CMnDrawDlg::OnReturn() {

@@ -36,9 +36,11 @@ class CMnDrawDlg : public QWidget {
     // The main window shows the page: the viewer's picture is taken for
     // drawing and the tools are shown as the drawing mode has them.
     void EnterPage();
-    // The main window leaves the page: unsaved strokes are offered for
-    // saving ("Save the drawing?"), then every stroke is released.
-    void LeavePage();
+    // The main window leaves the page (or the program closes): unsaved
+    // strokes are offered for saving ("Save the drawing?" Yes, No, Cancel).
+    // True when the page may go, every stroke then released; false (the page
+    // stays, its strokes kept) on Cancel or when the save failed.
+    bool LeavePage();
 
     CMyButton* Button(int id) const;
     CDrawWnd* Picker() const { return picker_; }
@@ -49,7 +51,8 @@ class CMnDrawDlg : public QWidget {
     void OnUndo();
     void OnZoomOut();
     void OnZoomIn();
-    // 1 when the picture was written (and the browser told to refresh it).
+    // 1 when the marked copy was written (and the browser told to show it);
+    // a failed save says why in a message on the page.
     int OnSave();
     void OnReturn();
 

@@ -6,11 +6,13 @@
 #include <QRegion>
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "live/VideoLayout.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/RecordingSign.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ constexpr int kLineWidth = 280;       // the date, time and patient lines
 constexpr int kLineHeight = 32;
 constexpr int kMessagePoints = 20;
 constexpr int kMessageMargin = 40;  // left and right of the page's message
+constexpr int kSavedPadding = 20;   // left and right of a saved file's name
+constexpr int kSignMargin = 10;     // between the recording sign and the corner
 
 // Resolving the family asks fontconfig each time: once is enough.
 const QFont& Arial16() {
@@ -163,26 +167,7 @@ void PaintMessage(QPainter& painter, const QRect& client, const QString& message
                    TextAlign::Centre, TextAlign::Centre, Qt::white);
 }
 
-}  // namespace
-
-QImage RenderNoticeBadge(const NoticeView& notice) {
-    QImage badge(kBadgeWidth, kBadgeHeight, QImage::Format_ARGB32_Premultiplied);
-    badge.fill(QColor(0xFF, 0xFF, 0xFF, 0x80));
-    QPainter painter(&badge);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (notice.recordingDot) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x80, 0, 0));
-        painter.drawEllipse(QRect(80, 10, 40, 40));
-    } else if (!notice.text.empty()) {
-        painter.setFont(Arial16());
-        painter.setPen(Qt::black);
-        painter.drawText(badge.rect(), Qt::AlignCenter, QString::fromStdString(notice.text));
-    }
-    return badge;
-}
-
-void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& scene) {
+void PaintPicturesAndTexts(QPainter& painter, const QRect& client, const LiveScene& scene) {
     if (scene.live.isNull()) {
         painter.fillRect(client, Qt::black);
         if (scene.noSignal) {
@@ -214,11 +199,12 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
     if (scene.noSignal) {
         PaintNoSignal(painter, ToQRect(rects.main));
     }
-    if (scene.notice.visible) {
-        static Rendered<std::pair<bool, std::string>> badges;
-        const QImage& badge = badges.Get({scene.notice.recordingDot, scene.notice.text},
-                                         [&] { return RenderNoticeBadge(scene.notice); });
-        painter.drawImage(QPoint(client.left() + (client.width() - kBadgeWidth) / 2,
+    if (scene.notice.visible || !scene.notice.saved.empty()) {
+        static Rendered<std::tuple<bool, std::string, std::string>> badges;
+        const QImage& badge =
+            badges.Get({scene.notice.recordingDot, scene.notice.text, scene.notice.saved},
+                       [&] { return RenderNoticeBadge(scene.notice); });
+        painter.drawImage(QPoint(client.left() + (client.width() - badge.width()) / 2,
                                  client.top() + client.height() - kBadgeBottomMargin),
                           badge);
     }
@@ -233,4 +219,37 @@ void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& sce
     DrawOutlinedLineCached(painter, QRect(10, 42, kLineWidth, kLineHeight),
                            LocalTimeText(scene.now, "%H:%M:%S"));
     DrawOutlinedLineCached(painter, QRect(10, 74, kLineWidth, kLineHeight), patient);
+}
+
+}  // namespace
+
+QImage RenderNoticeBadge(const NoticeView& notice) {
+    const QString saved = QString::fromStdString(notice.saved);
+    const int width = saved.isEmpty()
+                          ? kBadgeWidth
+                          : std::max(kBadgeWidth, QFontMetrics(Arial16()).horizontalAdvance(saved) +
+                                                      2 * kSavedPadding);
+    QImage badge(width, kBadgeHeight, QImage::Format_ARGB32_Premultiplied);
+    badge.fill(QColor(0xFF, 0xFF, 0xFF, 0x80));
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString text = saved.isEmpty() ? QString::fromStdString(notice.text) : saved;
+    if (saved.isEmpty() && notice.recordingDot) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x80, 0, 0));
+        painter.drawEllipse(QRect(80, 10, 40, 40));
+    } else if (!text.isEmpty()) {
+        painter.setFont(Arial16());
+        painter.setPen(Qt::black);
+        painter.drawText(badge.rect(), Qt::AlignCenter, text);
+    }
+    return badge;
+}
+
+void PaintLiveScene(QPainter& painter, const QRect& client, const LiveScene& scene) {
+    PaintPicturesAndTexts(painter, client, scene);
+    if (scene.recordingSeconds >= 0) {
+        PaintRecordingSign(painter, client.topRight() + QPoint(-kSignMargin, kSignMargin),
+                           RecordingSignSize::Large, scene.recordingSeconds);
+    }
 }

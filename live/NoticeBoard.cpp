@@ -30,8 +30,6 @@ std::string NoticeText(int kind, int value, const LiveValues& values) {
             std::snprintf(text, sizeof text, "X %.2f",
                           static_cast<double>(ZoomFactor(values.zoomStep.load())));
             return text;
-        case kNoticeSave:
-            return "Save";
         case kNoticeMode:
             std::snprintf(text, sizeof text, "Mode %d", value);
             return text;
@@ -75,19 +73,22 @@ void NoticeBoard::Show(int kind, int value, int duration, const LiveValues& valu
 
 bool NoticeBoard::Tick() {
     std::lock_guard guard(lock_);
-    bool alertGone = false;
-    if (!alert_.empty() && std::chrono::steady_clock::now() >= alertUntil_) {
-        alert_.clear();
-        alertGone = true;
+    bool textGone = false;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto [text, until] : {std::pair{&alert_, alertUntil_}, std::pair{&saved_, savedUntil_}}) {
+        if (!text->empty() && now >= until) {
+            text->clear();
+            textGone = true;
+        }
     }
     ++tickCount_;
     if (tickCount_ < duration_) {
-        return alertGone;
+        return textGone;
     }
     if (!blinkMode_) {
         kind_ = 0;
         visible_ = false;
-        return alertGone;
+        return textGone;
     }
     visible_ = !visible_;
     blinkPhase_ = !blinkPhase_;
@@ -102,6 +103,7 @@ void NoticeBoard::Close() {
         visible_ = false;
     }
     alert_.clear();
+    saved_.clear();
 }
 
 void NoticeBoard::ShowAlert(std::string text, std::chrono::milliseconds duration) {
@@ -110,12 +112,19 @@ void NoticeBoard::ShowAlert(std::string text, std::chrono::milliseconds duration
     alertUntil_ = std::chrono::steady_clock::now() + duration;
 }
 
+void NoticeBoard::ShowSaved(std::string text, std::chrono::milliseconds duration) {
+    std::lock_guard guard(lock_);
+    saved_ = std::move(text);
+    savedUntil_ = std::chrono::steady_clock::now() + duration;
+}
+
 NoticeView NoticeBoard::View() const {
     std::lock_guard guard(lock_);
-    // An alert ends by the clock, not by ticks: it goes even when no video thread ticks.
-    const bool alertShown = !alert_.empty() && std::chrono::steady_clock::now() < alertUntil_;
+    // Alerts and saved names end by the clock, not by ticks: they go even when
+    // no video thread ticks.
+    const auto now = std::chrono::steady_clock::now();
     return {visible_ && kind_ != 0, kind_ == kNoticeRecording, text_,
-            alertShown ? alert_ : std::string()};
+            now < alertUntil_ ? alert_ : std::string(), now < savedUntil_ ? saved_ : std::string()};
 }
 
 int NoticeBoard::Kind() const {

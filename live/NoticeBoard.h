@@ -1,7 +1,7 @@
 #pragma once
-// The live window's short notices (zoom factor, "Save", the blinking recording
-// mark and others): what to show and for how long. Shown from the interface
-// thread and the video thread, ticked by the video thread; one lock guards it.
+// The live window's short notices (zoom factor, the blinking recording mark,
+// the name of a file just saved and others): what to show and for how long. Shown from the
+// interface thread and the video thread, ticked by the video thread; one lock guards it.
 
 #include <chrono>
 #include <mutex>
@@ -16,7 +16,6 @@ enum NoticeKind : int {
     kNoticeBrightness = 32,
     kNoticeZoom = 64,
     kNoticeRecording = 128,
-    kNoticeSave = 256,
     kNoticeMode = 512,
     kNoticeChildMode = 1024,
     kNoticeAdultMode = 2048,
@@ -28,6 +27,7 @@ struct NoticeView {
     bool recordingDot = false;  // a dark red dot instead of text
     std::string text;
     std::string alert;  // empty when no alert shows
+    std::string saved;  // shown in the badge's place instead of the badge; empty when none
 };
 
 class NoticeBoard {
@@ -35,8 +35,8 @@ class NoticeBoard {
     // Prepares and shows a notice; the texts of some kinds read the current `values`.
     // While a recording runs only the recording mark is shown.
     void Show(int kind, int value, int duration, const LiveValues& values);
-    // One tick (about 200 ms). True when the badge blinked or the alert ran
-    // out, so the picture needs a repaint.
+    // One tick (about 200 ms). True when the badge blinked or the alert or the
+    // saved name ran out, so the picture needs a repaint.
     bool Tick();
     // The live view closed: passing notices and the alert go; a running
     // recording's mark stays.
@@ -46,6 +46,11 @@ class NoticeBoard {
     // also during a recording: something the user must not miss ("Picture not
     // saved: disk full"). A newer alert replaces an older one.
     void ShowAlert(std::string text, std::chrono::milliseconds duration);
+
+    // "Picture saved: VX….jpg" for `duration` in the badge's place, also
+    // during a recording, whose mark comes back after it. A newer one replaces
+    // an older one.
+    void ShowSaved(std::string text, std::chrono::milliseconds duration);
 
     NoticeView View() const;
     int Kind() const;
@@ -62,6 +67,8 @@ class NoticeBoard {
     std::string text_;
     std::string alert_;
     std::chrono::steady_clock::time_point alertUntil_;
+    std::string saved_;
+    std::chrono::steady_clock::time_point savedUntil_;
 };
 
 // The badge text of a notice kind, or empty for a kind without text.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "capture/UVCCapture.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -19,6 +20,7 @@
 #include "live/UsbLiveSource.h"
 #include "record/RecordStep.h"
 #include "store/MediaPaths.h"
+#include "ui/RecordingSign.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ constexpr auto kReopenInterval = std::chrono::milliseconds(1000);
 constexpr int kPictureKey = 1;
 constexpr int kRecordKey = 2;
 
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
 }  // namespace
 
 CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent)
@@ -48,6 +54,23 @@ CVideoWnd::CVideoWnd(std::unique_ptr<CaptureBackend> usbBackend, QWidget* parent
 
 CVideoWnd::~CVideoWnd() {
     CloseVideo();
+    FinishRecordings(std::chrono::milliseconds(CVideoRecorder::kCloseWaitMs));
+}
+
+bool CVideoWnd::FinishRecordings(std::chrono::milliseconds wait) {
+    recorder_.Stop();
+    values_.recording = 0;
+    const bool final = recorder_.WaitForLastFile(wait);
+    HandOverFinishedFiles();
+    return final;
+}
+
+void CVideoWnd::HandOverFinishedFiles() {
+    for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
+        if (mediaSink_) {
+            mediaSink_(recorded);
+        }
+    }
 }
 
 bool CVideoWnd::OpenVideo(const LiveProfile& profile) {
@@ -173,6 +196,8 @@ void CVideoWnd::CloseVideo() {
         }
         thread_.join();
     }
+    // Those finished since the thread's last pass.
+    HandOverFinishedFiles();
     panelTimer_.stop();
     cameraWatch_.stop();
     source_.reset();
@@ -216,6 +241,8 @@ bool CVideoWnd::SaveSnapshot(const std::string& fileName) {
         reason = detail = "the camera has no signal";
     } else if (WriteSnapshot(picture, fileName)) {
         reloadRequest_ = true;
+        notices_.ShowSaved("Picture saved: " + FileNameOf(fileName), kPictureSavedDuration);
+        RequestRepaint();
         if (mediaSink_) {
             mediaSink_(fileName);
         }
@@ -240,8 +267,10 @@ void CVideoWnd::RequestRepaint() {
     }
 }
 
-void CVideoWnd::NoticeTick() {
-    if (notices_.Tick()) {
+void CVideoWnd::NoticeTick(int& shownSeconds) {
+    const int seconds = recorder_.ElapsedSeconds();
+    if (notices_.Tick() || seconds != shownSeconds) {
+        shownSeconds = seconds;
         RequestRepaint();
     }
 }
@@ -291,6 +320,18 @@ void CVideoWnd::FollowSignal(SignalWatch& watch) {
     }
 }
 
+void CVideoWnd::FollowRecordingWithoutSignal() {
+    if (values_.recording.load() == 0) {
+        recorder_.Stop();  // finishes the file when a recording runs
+        HandOverFinishedFiles();
+    } else if (!recorder_.IsRunning() && values_.recording.exchange(0) != 0) {
+        std::printf("%s:%d recording not started: no signal\n",
+                    "CVideoWnd::FollowRecordingWithoutSignal", __LINE__);
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert("Recording not started: the camera has no signal");
+    }
+}
+
 void CVideoWnd::HandleModeAndKey(int& lastMode) {
     const int mode = source_->ReadMode();
     if (mode > 0 && mode != lastMode) {
@@ -305,8 +346,8 @@ void CVideoWnd::HandleModeAndKey(int& lastMode) {
     if (key == kPictureKey) {
         if (values_.recording.exchange(0) != 0) {
             ShowNotice(kNoticeRecording, 1, 1);
-        } else if (SaveSnapshot(MakeMediaFileName(true, runPatient_))) {
-            ShowNotice(kNoticeSave, 0, 5);
+        } else {
+            SaveSnapshot(MakeMediaFileName(true, runPatient_));
         }
     } else if (key == kRecordKey) {
         ToggleRecording(MakeMediaFileName(false, runPatient_));
@@ -344,17 +385,21 @@ void CVideoWnd::Video_Thread() {
     auto reloadClock = noticeClock;
     bool reloadPending = false;
     int lastMode = 0;
+    int shownSeconds = -1;
     SignalWatch watch{noticeClock, noticeClock, noticeClock};
     source_->StartGrabbing();
     while (running_) {
         // Before a picture is taken: a reopen replaces the source's mailbox.
         FollowSignal(watch);
+        if (noSignal_) {
+            FollowRecordingWithoutSignal();
+        }
         FrameMailbox* mailbox = source_->Mailbox();
         FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead(kPictureWait) : nullptr;
         const auto now = Clock::now();
         if (now - noticeClock >= kNoticeInterval) {
             noticeClock = now;
-            NoticeTick();
+            NoticeTick(shownSeconds);
         }
         if (reloadRequest_.exchange(false)) {
             reloadClock = now;
@@ -391,22 +436,30 @@ void CVideoWnd::Video_Thread() {
         if (display_.Publish(picture, pipeline_.Width(), pipeline_.Height())) {
             RequestRepaint();
         }
-        // A recording that cannot start or go on clears the flag; its mark goes
-        // and the reason shows.
-        const std::string failure = RecordStep(recorder_, values_.recording, picture,
-                                               pipeline_.Width(), pipeline_.Height());
-        // Recordings whose files are finished, also those rewritten after their stop.
-        for (const std::string& recorded : recorder_.TakeFinishedFiles()) {
-            if (mediaSink_) {
-                mediaSink_(recorded);
-            }
-        }
-        if (!failure.empty()) {
-            ShowNotice(kNoticeRecording, 1, 1);
-            ShowAlert(failure);
-        }
+        Record(picture);
     }
     done_.Signal();
+}
+
+void CVideoWnd::Record(const std::uint8_t* picture) {
+    const std::string file = recorder_.IsRunning() ? recorder_.RunningFile() : std::string();
+    const int seconds = recorder_.ElapsedSeconds();
+    // A recording that cannot start or go on clears the flag; its mark goes
+    // and the reason shows.
+    const std::string failure =
+        RecordStep(recorder_, values_.recording, picture, pipeline_.Width(), pipeline_.Height());
+    // Recordings whose files are finished, also those rewritten after their stop.
+    HandOverFinishedFiles();
+    if (!failure.empty()) {
+        ShowNotice(kNoticeRecording, 1, 1);
+        ShowAlert(failure);
+    } else if (!file.empty() && !recorder_.IsRunning()) {
+        // Stopped by the user: the file is complete and plays.
+        notices_.ShowSaved(
+            "Recording saved: " + FileNameOf(file) + " (" + ClockText(seconds).toStdString() + ")",
+            kRecordingSavedDuration);
+        RequestRepaint();
+    }
 }
 
 void CVideoWnd::paintEvent(QPaintEvent*) {
@@ -426,6 +479,7 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
         scene.message = noCameraText_;
     }
     scene.now = std::time(nullptr);
+    scene.recordingSeconds = recorder_.ElapsedSeconds();
     PaintLiveScene(painter, rect(), scene);
     const auto now = PaintTally::Clock::now();
     if (running_ && paintTally_.Painted(scene.live.cacheKey(), now)) {

@@ -101,7 +101,8 @@ class CVideoWnd : public QWidget {
     void ToggleChildMode() { values_.ToggleChildMode(); }
     void RequestWhiteBalance() { values_.RequestWhiteBalance(); }
     // Writes the displayed picture under `fileName`. True once the file is
-    // there; a picture that cannot be saved is told in a red alert instead.
+    // there, and its name shows in the badge's place; a picture that cannot be
+    // saved is told in a red alert instead.
     bool SaveSnapshot(const std::string& fileName);
     // The record command: the name is the file of a recording that starts now;
     // the video thread starts or ends it on its next pass. A start without a
@@ -111,6 +112,16 @@ class CVideoWnd : public QWidget {
     // while the live page is left. Safe from the interface thread while the
     // video thread records.
     std::string RecordingFile() const { return recorder_.RunningFile(); }
+    // How long the running recording has run, in whole seconds; -1 when none
+    // runs. Any thread.
+    int RecordingSeconds() const { return recorder_.ElapsedSeconds(); }
+    // At close, after CloseVideo: ends a running recording, waits at most
+    // `wait` for the last file to be final (its plain-MP4 rewrite) and hands
+    // the finished files to the media sink. True when no file is unfinished;
+    // called again, it waits on.
+    bool FinishRecordings(std::chrono::milliseconds wait);
+    // How far the last recording's file is from final, 0 to 1000 (1000: final).
+    int FinishingProgress() const { return recorder_.LastFileProgress(); }
     void ToggleDewarp() { dewarper_.ToggleDewarp(); }
     bool IsDewarping() const { return dewarper_.IsDewarping(); }
     void ShowNotice(int kind, int value, int duration);
@@ -120,6 +131,9 @@ class CVideoWnd : public QWidget {
     void RestartPanelTimer();
 
     static constexpr std::chrono::milliseconds kAlertDuration{5000};
+    // As long as the short notices: five ticks of 200 ms.
+    static constexpr std::chrono::milliseconds kPictureSavedDuration{1000};
+    static constexpr std::chrono::milliseconds kRecordingSavedDuration{3000};
 
     // For tests and diagnostics.
     const LiveDisplay& Display() const { return display_; }
@@ -134,6 +148,8 @@ class CVideoWnd : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // Hands the recordings whose files became final to the media sink.
+    void HandOverFinishedFiles();
     bool StartVideoThread();
     void WatchForCameras(const LiveProfile& profile);
     void LookForCameras();
@@ -148,8 +164,17 @@ class CVideoWnd : public QWidget {
     // Shows "No signal" while the stream has ended or stalled, and meanwhile
     // looks for the same camera to open it again (sources that reopen).
     void FollowSignal(SignalWatch& watch);
+    // While "No signal" shows no picture reaches the recording step: a stop
+    // still ends the recording, and a start is refused with its reason, since
+    // it would get no picture.
+    void FollowRecordingWithoutSignal();
     void ApplyWhiteBalance(const FrameSlot& slot);
-    void NoticeTick();
+    // Every 200 ms: the notices' clock, and a repaint when the recording's time
+    // shown (`shownSeconds`) is no longer its time, even without new pictures.
+    void NoticeTick(int& shownSeconds);
+    // Runs the recording step on the displayed picture and tells how it went:
+    // the saved file's name and length, or why the recording ended.
+    void Record(const std::uint8_t* picture);
     void LoadPatientImages();
     void RequestRepaint();
     // Why a save got no file name: the patient name's problem.

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char kDefaultPatient[] = "default";
 constexpr char kCurrentMark[] = "Action";
 const QString kAddRow = QStringLiteral("Add a new patient");
 constexpr int kListWidth = 800;
@@ -185,9 +184,9 @@ void CMnUsrDlg::MakeCurrent(int row) {
         Warn(kUnusable);
         return;
     }
-    if (name != current_) {
-        SetCurrent(name);
-    }
+    // Saved on every click, also on the current row: that puts back a settings
+    // file deleted or edited since.
+    SetCurrent(name);
     MarkCurrentRow();
 }
 

@@ -37,6 +37,7 @@ DecodeLibrary::DecodeLibrary(const std::string& libraryPath) {
         dlclose(handle);
         return;
     }
+    Resolve(handle, "decode_seek", seek_);
     handle_ = handle;
 }
 
@@ -64,6 +65,10 @@ void DecodeLibrary::Restart(int decoder) const {
     if (IsLoaded() && decoder >= 0) {
         restart_(decoder);
     }
+}
+
+bool DecodeLibrary::Seek(int decoder, int milliseconds) const {
+    return IsLoaded() && CanSeek() && decoder >= 0 && seek_(decoder, milliseconds) == 0;
 }
 
 void DecodeLibrary::Close(int decoder) const {

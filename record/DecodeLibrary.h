@@ -1,7 +1,8 @@
 #pragma once
 // The playback decoder (libdecode.so), loaded at run time from the program
 // folder. A missing library, or one that lacks any of the five calls, loads
-// nothing: every open fails and the clip's first picture stays. Used by the
+// nothing: every open fails and the clip's first picture stays. The sixth
+// call, decode_seek, is optional: without it clips play without seeking. Used by the
 // viewer's playback and by the WiFi camera's RTSP stream.
 
 #include <string>
@@ -27,6 +28,9 @@ class DecodeLibrary {
     int Open(const std::string& path, decode_callback_fn callback) const;
     void Pause(int decoder) const;
     void Restart(int decoder) const;
+    bool CanSeek() const { return seek_ != nullptr; }
+    // False when the library cannot seek or refused.
+    bool Seek(int decoder, int milliseconds) const;
     // Once it returns no callback of `decoder` runs or starts.
     void Close(int decoder) const;
 
@@ -37,4 +41,5 @@ class DecodeLibrary {
     decltype(&decode_pause) pause_ = nullptr;
     decltype(&decode_restart) restart_ = nullptr;
     decltype(&decode_close) close_ = nullptr;
+    decltype(&decode_seek) seek_ = nullptr;  // null when the library has none
 };

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,9 +36,11 @@ struct Output {
     }
 };
 
-// Stream-copies every packet of `input` into `url`; an empty string on
-// success, else why not.
-std::string CopyInto(AVFormatContext* input, const std::string& url) {
+// Stream-copies every packet of `input` (a file of `inputBytes`) into `url`,
+// telling `permille` how far it has read; an empty string on success, else
+// why not.
+std::string CopyInto(AVFormatContext* input, const std::string& url, std::int64_t inputBytes,
+                     std::atomic<int>* permille) {
     Output out;
     AVFormatContext* muxer = nullptr;
     int rc = avformat_alloc_output_context2(&muxer, nullptr, "mp4", url.c_str());
@@ -113,6 +117,10 @@ std::string CopyInto(AVFormatContext* input, const std::string& url) {
                              muxer->streams[map[index]]->time_base);
         packet->stream_index = map[index];
         packet->pos = -1;
+        if (permille != nullptr && inputBytes > 0) {
+            *permille = static_cast<int>(
+                std::min<std::int64_t>(1000, avio_tell(input->pb) * 1000 / inputBytes));
+        }
         rc = av_interleaved_write_frame(muxer, packet.get());  // takes the packet's data
         if (rc < 0) {
             return AvError("cannot write the new file", rc);
@@ -151,7 +159,7 @@ bool SyncFile(const std::string& path) {
 
 }  // namespace
 
-bool RewriteAsPlainMp4(const std::string& path, std::string* error) {
+bool RewriteAsPlainMp4(const std::string& path, std::string* error, std::atomic<int>* permille) {
     const auto fail = [error](std::string why) {
         if (error) {
             *error = std::move(why);
@@ -171,7 +179,7 @@ bool RewriteAsPlainMp4(const std::string& path, std::string* error) {
     }
     ::close(fd);
     // "file:" first, so that no part of the name is taken for a protocol.
-    std::string why = CopyInto(input.get(), "file:" + temp);
+    std::string why = CopyInto(input.get(), "file:" + temp, opened.st_size, permille);
     if (why.empty() && !SyncFile(temp)) {
         why = std::string("cannot sync the new file: ") + std::strerror(errno);
     }

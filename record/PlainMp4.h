@@ -5,11 +5,14 @@
 // placed before the pictures, so players and editors that trust the header
 // show the length and seek at once.
 
+#include <atomic>
 #include <string>
 
 // Copies the streams of the fragmented file at `path` without re-encoding into
 // a temporary file in the same folder, syncs it and renames it over `path`.
 // On any failure (a full disk, say) the temporary file is removed, `path` stays
 // exactly as it was, false is returned and `error` (when given) says why. A
-// recording removed while it is copied stays removed.
-bool RewriteAsPlainMp4(const std::string& path, std::string* error = nullptr);
+// recording removed while it is copied stays removed. `permille` (when given)
+// follows the copy, 0 to 1000 of the file read, for a progress display.
+bool RewriteAsPlainMp4(const std::string& path, std::string* error = nullptr,
+                       std::atomic<int>* permille = nullptr);

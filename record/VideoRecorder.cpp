@@ -3,6 +3,7 @@
 #include <libyuv/convert_from_argb.h>
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "record/DiskRoom.h"
 #include "record/FirstFrameReader.h"
 #include "record/Mp4Writer.h"
 #include "record/PlainMp4.h"
@@ -43,12 +45,14 @@ struct RecorderSession {
     std::string fileName;
     std::shared_ptr<FinishedFiles> finished;
     CVideoRecorder::Size size;
+    Clock::time_point started;  // set before the session is named, then read-only
     RecordSlots slots;
     std::unique_ptr<Mp4Writer> writer;
     std::atomic<bool> running{true};
     std::atomic<bool> hasData{false};
     std::atomic<bool> failed{false};  // the encoder left its loop on an error
     std::atomic<int> systemError{0};  // then the errno of the failed file operation
+    std::atomic<int> rewritten{0};    // how far the plain-MP4 rewrite has read, 0 to 1000
     std::mutex lock;  // guards `written` and `done` and wakes the encoder's sleep early
     std::condition_variable changed;
     bool written = false;  // the encoder has ended and the file is complete
@@ -76,6 +80,21 @@ bool TakeNewest(RecorderSession& s) {
     return taken;
 }
 
+// A normally ended recording becomes a plain MP4; until then (and when that
+// fails, or the copy would take the disk's last room) the fragmented file
+// stays, which plays as well.
+void MakePlain(const std::string& file, std::atomic<int>* progress) {
+    struct stat info {};
+    std::string error = "the copy would leave the disk almost full";
+    if (stat(file.c_str(), &info) != 0 ||
+        (RecordingRoomLeft(file, static_cast<std::uint64_t>(info.st_size)) &&
+         RewriteAsPlainMp4(file, &error, progress))) {
+        return;
+    }
+    std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::MakePlain", __LINE__,
+                file.c_str(), error.c_str());
+}
+
 // The encoder thread: one picture per tick of the file's time base. Each
 // picture is stamped with the tick of the moment it is encoded, so the file
 // plays at the pace it was recorded even when encoding is slow.
@@ -94,6 +113,14 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
             origin = now;
         }
         tick = std::max<int64_t>(tick + 1, (now - origin) / kTick);
+        // The recording ends while the disk still has room to finish the file.
+        if (!RecordingRoomLeft(s->fileName)) {
+            std::printf("%s:%d %s: the disk is almost full\n", "CVideoRecorder::EncodeLoop",
+                        __LINE__, s->fileName.c_str());
+            s->systemError = ENOSPC;
+            s->failed = true;
+            break;
+        }
         if (!writer.Encode(tick)) {
             const int error = writer.SystemError();
             std::printf("%s:%d %s: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
@@ -116,22 +143,20 @@ void EncodeLoop(const std::shared_ptr<RecorderSession>& s) {
         s->written = true;
     }
     s->changed.notify_all();
-    // A normally ended recording becomes a plain MP4; until then (and when
-    // that fails) the fragmented file stays, which plays as well.
-    std::string error;
-    if (finished && !RewriteAsPlainMp4(s->fileName, &error)) {
-        std::printf("%s:%d %s: not rewritten: %s\n", "CVideoRecorder::EncodeLoop", __LINE__,
-                    s->fileName.c_str(), error.c_str());
+    if (finished) {
+        MakePlain(s->fileName, &s->rewritten);
     }
+    // Handed out before it counts as done, so whoever waited for that finds it.
+    if (access(s->fileName.c_str(), F_OK) == 0) {
+        std::lock_guard guard(s->finished->lock);
+        s->finished->files.push_back(s->fileName);
+    }
+    s->rewritten = 1000;  // final, rewritten or not
     {
         std::lock_guard guard(s->lock);
         s->done = true;
     }
     s->changed.notify_all();
-    if (access(s->fileName.c_str(), F_OK) == 0) {
-        std::lock_guard guard(s->finished->lock);
-        s->finished->files.push_back(s->fileName);
-    }
 }
 
 // The encoder thread: the recording, then the memory its session held (the
@@ -159,16 +184,29 @@ CVideoRecorder::CVideoRecorder() : finished_(std::make_shared<FinishedFiles>()) 
 CVideoRecorder::~CVideoRecorder() {
     Stop();
     // The program is closing: give the last file the time to become a plain MP4.
+    WaitForLastFile(std::chrono::milliseconds(kCloseWaitMs));
+}
+
+int CVideoRecorder::LastFileProgress() const {
     std::shared_ptr<RecorderSession> last;
     {
         std::lock_guard guard(nameLock_);
         last = writing_.lock();
     }
-    if (last) {
-        std::unique_lock guard(last->lock);
-        last->changed.wait_for(guard, std::chrono::milliseconds(kCloseWaitMs),
-                               [&] { return last->done; });
+    return last ? last->rewritten.load() : 1000;
+}
+
+bool CVideoRecorder::WaitForLastFile(std::chrono::milliseconds wait) {
+    std::shared_ptr<RecorderSession> last;
+    {
+        std::lock_guard guard(nameLock_);
+        last = writing_.lock();
     }
+    if (!last) {
+        return true;
+    }
+    std::unique_lock guard(last->lock);
+    return last->changed.wait_for(guard, wait, [&] { return last->done; });
 }
 
 bool CVideoRecorder::SetFileName(const std::string& path) {
@@ -212,6 +250,19 @@ std::string CVideoRecorder::RunningFile() const {
     return s->done ? std::string() : s->fileName;
 }
 
+int CVideoRecorder::ElapsedSeconds() const {
+    std::shared_ptr<RecorderSession> s;
+    {
+        std::lock_guard guard(nameLock_);
+        s = writing_.lock();
+    }
+    if (!s || !s->running) {
+        return -1;
+    }
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - s->started).count());
+}
+
 std::vector<std::string> CVideoRecorder::TakeFinishedFiles() {
     std::lock_guard guard(finished_->lock);
     return std::exchange(finished_->files, {});
@@ -237,10 +288,16 @@ bool CVideoRecorder::Start(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return fail("the picture size cannot be recorded", "picture size out of range");
     }
+    // Under the disk's margin the recording would end at its first picture.
+    const std::size_t slash = fileName.rfind('/');
+    if (!RecordingRoomLeft(slash == std::string::npos ? "." : fileName.substr(0, slash + 1))) {
+        return fail(SaveFailureReason(ENOSPC), "the disk is almost full");
+    }
     auto s = std::make_shared<RecorderSession>();
     s->fileName = fileName;
     s->finished = finished_;
     s->size = {width, height};
+    s->started = Clock::now();
     {
         // Named before the file is made.
         std::lock_guard guard(nameLock_);

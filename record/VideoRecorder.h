@@ -7,6 +7,7 @@
 // (repeating the last one when none came) and writes the file. ReadFirstFrame decodes the first
 // picture of a video file.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,9 +49,10 @@ class CVideoRecorder {
     std::string FileName() const;
 
     // Begins a recording of width x height pictures into the file name. False
-    // when already running, when there is no file name, when the file exists
-    // or cannot be made, or when the slots or the encoder cannot be set up;
-    // nothing is left on disk then and FailureReason says why.
+    // when already running, when there is no file name, when the disk's free
+    // space is under its margin (DiskRoom.h), when the file exists or cannot
+    // be made, or when the slots or the encoder cannot be set up; nothing is
+    // left on disk then and FailureReason says why.
     bool Start(int width, int height);
     // Ends a running recording: the pictures handed over are encoded, the
     // encoder is drained and the file finished; then the encoder thread
@@ -60,8 +62,9 @@ class CVideoRecorder {
     // True from a successful Start until Stop, even after the encoder gave up.
     bool IsRunning() const { return session_ != nullptr; }
     // True when the running recording's encoder ended on its own (a write or
-    // encoder error such as a full disk): the file holds what was written and
-    // no further picture is taken. The caller ends the recording with Stop.
+    // encoder error, or the disk's free space fell under its margin, which
+    // counts as a full disk): the file holds what was written and no further
+    // picture is taken. The caller ends the recording with Stop.
     bool EncoderFailed() const;
     // Why the running recording's encoder gave up, or else why the last Start
     // failed, in plain words for the user ("disk full"); empty when neither.
@@ -72,6 +75,15 @@ class CVideoRecorder {
     // finished, also while Stop waits and after a Stop whose wait ran out, until
     // the encoder has really ended. Empty otherwise. Any thread may call it.
     std::string RunningFile() const;
+    // Whole seconds since the running recording started, until its Stop; -1
+    // when none runs. Any thread may call it.
+    int ElapsedSeconds() const;
+    // Waits at most `wait` for the last recording's file to be final (plain
+    // MP4 written, or left fragmented); true when it is, or when there is none.
+    bool WaitForLastFile(std::chrono::milliseconds wait);
+    // How far the last file's plain-MP4 rewrite has come, 0 to 1000 (1000
+    // once the file is final).
+    int LastFileProgress() const;
     // The recordings whose files were finished since the last call (plain MP4
     // written, or left fragmented when that failed), oldest first; files the
     // recorder removed (no picture in them) are not named. Any thread may call it.

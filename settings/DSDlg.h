@@ -13,7 +13,8 @@ inline constexpr int kDualScreenLayouts = 6;
 class CDSDlg : public QDialog {
     Q_OBJECT
   public:
-    explicit CDSDlg(QWidget* parent = nullptr);
+    // The buttons are named in `language` (tooltip and accessible name).
+    explicit CDSDlg(QWidget* parent = nullptr, int language = 0);
 
     // Presets the result and holds that layout's button; a number outside
     // 0 to 5 holds none.

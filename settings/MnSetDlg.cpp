@@ -6,7 +6,9 @@
 #include <QPainterPath>
 
 #include "settings/DSDlg.h"
+#include "settings/LangText.h"
 #include "settings/LgSelDlg.h"
+#include "ui/ButtonName.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
@@ -19,6 +21,7 @@ constexpr std::uint32_t kUnmarkedFill = 0xFFDBDBDB;
 constexpr int kTextPoints = 16;
 constexpr int kCornerRadius = 8;
 constexpr int kReturnSize = 80;
+constexpr int kReturnName = 331;
 
 }  // namespace
 
@@ -39,7 +42,12 @@ CMnSetDlg::CMnSetDlg(Profile& profile, SaveProfile save, QWidget* parent)
 
 void CMnSetDlg::LoadFromProfile() {
     model_.LoadFromProfile(profile_);
+    NameReturn();
     update();
+}
+
+void CMnSetDlg::NameReturn() {
+    NameButton(return_, GetLangText(model_.Language(), kReturnName));
 }
 
 void CMnSetDlg::resizeEvent(QResizeEvent* event) {
@@ -108,8 +116,9 @@ void CMnSetDlg::RunAction(int group, int option) {
         CLgSelDlg list(model_.Language(), this);
         const bool ok = list.exec() == QDialog::Accepted && list.Selection() >= 0;
         model_.LanguageChosen(ok ? std::optional(list.Selection()) : std::nullopt);
+        NameReturn();
     } else if (group == GroupDual && option == 0) {
-        CDSDlg chooser(this);
+        CDSDlg chooser(this, model_.Language());
         chooser.SetLayout(model_.LayoutNumber());
         const bool ok = chooser.exec() == QDialog::Accepted;
         model_.LayoutChosen(ok ? std::optional(chooser.LayoutNumber()) : std::nullopt);

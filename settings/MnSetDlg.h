@@ -40,6 +40,8 @@ class CMnSetDlg : public QWidget {
     void OnClick(QMouseEvent* event);
     void RunAction(int group, int option);
     void OnReturn();
+    // The Return button's name in the language marked on the page.
+    void NameReturn();
     void WarnNotSaved();
 
     Profile& profile_;

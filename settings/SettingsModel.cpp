@@ -27,6 +27,9 @@ constexpr std::array<GroupSpec, kSettingGroupCount> kGroupSpecs = {{
 
 // The smallest cell width; rows are a quarter of a cell high.
 constexpr int kMinCellWidth = 240;
+// The block is centred as for the five rows above Video, which keep their
+// places on every screen; the Video row goes below them.
+constexpr int kCentredRows = GroupVideo;
 
 }  // namespace
 
@@ -111,8 +114,7 @@ void SettingsModel::Layout(QSize client) {
     // On screens too small for the block it starts at the edge, never above or
     // left of it.
     const int x0 = std::max(0, (width - 3 * cell - 80) / 2 - 50);
-    const int y0 =
-        std::max(0, (height - kSettingGroupCount * (rowHeight + 28)) / 2 - 2 * rowHeight);
+    const int y0 = std::max(0, (height - kCentredRows * (rowHeight + 28)) / 2 - 2 * rowHeight);
     for (int g = 0; g < kSettingGroupCount; ++g) {
         SettingGroup& group = groups_[static_cast<std::size_t>(g)];
         const int y = y0 + g * (rowHeight + 35);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -33,12 +34,13 @@ void FillFromStat(MediaFile& file, const struct stat& st) {
 }
 
 // Calls visit(name, stat) for every entry of `folder` but "." and "..",
-// looked up without following links.
+// looked up without following links. Returns the errno of opening the folder,
+// 0 when it was read.
 template <typename Visit>
-void ForEachEntry(const std::string& folder, Visit visit) {
+int ForEachEntry(const std::string& folder, Visit visit) {
     const DirPtr dir(opendir(folder.c_str()));
     if (!dir) {
-        return;
+        return errno;
     }
     const int fd = dirfd(dir.get());
     while (const dirent* entry = readdir(dir.get())) {
@@ -49,12 +51,13 @@ void ForEachEntry(const std::string& folder, Visit visit) {
         }
         visit(entry->d_name, st);
     }
+    return 0;
 }
 
 // Appends the pictures and recordings of `folder` that `wanted` accepts.
 template <typename Wanted>
-void CollectMedia(const std::string& folder, std::vector<MediaFile>& out, Wanted wanted) {
-    ForEachEntry(folder, [&](const char* name, const struct stat& st) {
+int CollectMedia(const std::string& folder, std::vector<MediaFile>& out, Wanted wanted) {
+    return ForEachEntry(folder, [&](const char* name, const struct stat& st) {
         if (!S_ISREG(st.st_mode)) {
             return;
         }
@@ -105,32 +108,67 @@ std::string MediaTimeText(std::time_t time) {
 
 int MediaDateKey(std::time_t time) {
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) {
+    // A file time outside the years 0 to 9999 (set by hand or by a broken
+    // clock) has no key: the key of its year might not fit.
+    if (localtime_r(&time, &local) == nullptr || local.tm_year < -1900 ||
+        local.tm_year + 1900 > 9999) {
         return 0;
     }
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-std::vector<MediaFile> ListFolderMedia(const std::string& folder) {
+std::vector<MediaFile> ListFolderMedia(const std::string& folder, int* error) {
     std::vector<MediaFile> files;
-    CollectMedia(folder, files, [](const MediaFile&) { return true; });
+    const int failure = CollectMedia(folder, files, [](const MediaFile&) { return true; });
+    if (error != nullptr) {
+        *error = failure;
+    }
     SortNewestFirst(files);
     return files;
 }
 
-std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, int upperKey) {
+std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, int upperKey,
+                                       int* error) {
     std::vector<MediaFile> files;
-    ForEachEntry(root, [&](const char* name, const struct stat& st) {
-        if (!S_ISDIR(st.st_mode)) {
+    const int failure = ForEachEntry(root, [&](const char* name, const struct stat& st) {
+        const std::string folder = root + "/" + name;
+        // A link to a folder is a patient as the patient list shows it; its
+        // files are listed through the link like any other patient's.
+        struct stat target {};
+        if (!S_ISDIR(st.st_mode) && !(S_ISLNK(st.st_mode) && stat(folder.c_str(), &target) == 0 &&
+                                      S_ISDIR(target.st_mode))) {
             return;
         }
-        CollectMedia(root + "/" + name, files, [&](const MediaFile& file) {
+        CollectMedia(folder, files, [&](const MediaFile& file) {
             const int key = MediaDateKey(file.time);
             return lowerKey <= key && key < upperKey;
         });
     });
+    if (error != nullptr) {
+        *error = failure;
+    }
     SortNewestFirst(files);
     return files;
+}
+
+std::string UnreadableReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENOENT:
+        case ENOTDIR:
+            return "it is no longer there";
+        case EIO:
+            return "the disk reported an error";
+        default:
+            return std::strerror(error);
+    }
+}
+
+bool IsGone(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool RefreshMediaFile(MediaFile& file) {

@@ -20,8 +20,8 @@ MediaKind MediaKindOf(std::string_view path);
 // The local time as "%Y/%m/%d %H:%M:%S".
 std::string MediaTimeText(std::time_t time);
 
-// Year x 10000 + month x 100 + day of the local time (20190419); a component
-// that cannot be converted counts as 0.
+// Year x 10000 + month x 100 + day of the local time (20190419); 0 for a time
+// that cannot be converted or lies outside the years 0 to 9999.
 int MediaDateKey(std::time_t time);
 
 struct MediaFile {
@@ -34,13 +34,20 @@ struct MediaFile {
 
 // The pictures and recordings directly inside `folder`: regular files only (a
 // link, a folder or a device is skipped), newest first, files of the same
-// moment by path. A missing or unreadable folder lists nothing.
-std::vector<MediaFile> ListFolderMedia(const std::string& folder);
+// moment by path. A missing or unreadable folder lists nothing, and `error`
+// (when given) receives why (an errno; 0 when the folder was read).
+std::vector<MediaFile> ListFolderMedia(const std::string& folder, int* error = nullptr);
 
-// The pictures and recordings of every patient folder (a real folder directly
-// inside `root`; links are not followed) whose date key d satisfies
-// lower <= d < upper, in the same order as ListFolderMedia.
-std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, int upperKey);
+// The pictures and recordings of every patient folder (a folder, or a link to
+// one, directly inside `root`, as the patient list takes them) whose date key
+// d satisfies lower <= d < upper, in the same order as ListFolderMedia; `error`
+// as there, for `root`.
+std::vector<MediaFile> ListMediaByDate(const std::string& root, int lowerKey, int upperKey,
+                                       int* error = nullptr);
+
+// Why a folder or file cannot be read, in plain words for the user
+// ("permission denied", "it is no longer there"), from an errno.
+std::string UnreadableReason(int error);
 
 // The file as it is on disk now: size and times refreshed, false when it is
 // gone or no longer a regular file.
@@ -49,6 +56,9 @@ bool RefreshMediaFile(MediaFile& file);
 // Whether two paths name the same file on disk (same device and inode), or are
 // the same text when either cannot be looked up.
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// Whether nothing is at `path` any more (deleted, or moved away).
+bool IsGone(const std::string& path);
 
 // Removes one file (never a folder). True when the file is gone afterwards,
 // also when it was already gone; false when it stays.

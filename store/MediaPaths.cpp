@@ -13,8 +13,16 @@
 
 namespace {
 
-std::mutex g_folderLock;  // guards g_appFolder
+std::mutex g_folderLock;  // guards g_appFolder and g_dataFolder
 std::string g_appFolder;
+std::string g_dataFolder;  // empty: the program folder
+
+std::string WithoutTrailingSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
 
 std::string ExecutableFolder() {
     std::array<char, 4096> buffer{};
@@ -66,14 +74,27 @@ std::string GetAppFolder() {
 
 void SetAppFolder(const std::string& folder) {
     std::lock_guard lock(g_folderLock);
-    g_appFolder = folder;
-    while (g_appFolder.size() > 1 && g_appFolder.back() == '/') {
-        g_appFolder.pop_back();
+    g_appFolder = WithoutTrailingSlash(folder);
+    g_dataFolder.clear();
+}
+
+std::string GetDataFolder() {
+    {
+        std::lock_guard lock(g_folderLock);
+        if (!g_dataFolder.empty()) {
+            return g_dataFolder;
+        }
     }
+    return GetAppFolder();
+}
+
+void SetDataFolder(const std::string& folder) {
+    std::lock_guard lock(g_folderLock);
+    g_dataFolder = WithoutTrailingSlash(folder);
 }
 
 std::string GetPatientDataFolder() {
-    return GetAppFolder() + "/patientdata";
+    return GetDataFolder() + "/patientdata";
 }
 
 bool IsValidPatientName(std::string_view name) {
@@ -155,6 +176,16 @@ std::string MakeMediaFileName(bool picture, std::string_view patient, std::time_
         path = stem + "_" + std::to_string(counter) + extension;
     }
     return path;
+}
+
+std::string MarkedCopyName(const std::string& original, int n) {
+    const std::size_t slash = original.rfind('/');
+    std::size_t dot = original.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        dot = original.size();
+    }
+    const std::string mark = n <= 1 ? "_m" : "_m" + std::to_string(n);
+    return original.substr(0, dot) + mark + original.substr(dot);
 }
 
 bool EnsurePatientFolder(const std::string& folder) {

@@ -1,7 +1,7 @@
 #pragma once
-// The media tree beside the program: the program folder, the media root
-// "patientdata" with one folder per patient, and names of new media files.
-// Paths are UTF-8 with '/' separators. No Qt here.
+// The program folder, the data folder with the media root "patientdata" (one
+// folder per patient), and names of new media files. Paths are UTF-8 with '/'
+// separators. No Qt here.
 
 #include <cstddef>
 #include <ctime>
@@ -13,8 +13,19 @@
 std::string GetAppFolder();
 void SetAppFolder(const std::string& folder);
 
-// The media root: the program folder followed by "/patientdata".
+// The folder of the program's data: the media root, the settings file and
+// the send queue. The program folder until SetDataFolder names another (the
+// start-up does, DataFolder.h); SetAppFolder makes the program folder the
+// data folder again. Without a trailing separator.
+std::string GetDataFolder();
+void SetDataFolder(const std::string& folder);
+
+// The media root: the data folder followed by "/patientdata".
 std::string GetPatientDataFolder();
+
+// The patient folder of pictures taken before any patient was chosen. Its
+// files belong to no one and are never sent to the archive.
+inline constexpr char kDefaultPatient[] = "default";
 
 // The longest folder name Linux file systems take, in bytes. It also keeps a
 // name within the 259 characters the settings file reads back.
@@ -45,6 +56,11 @@ std::string PatientFolder(std::string_view name);
 // refused name. Creates nothing.
 std::string MakeMediaFileName(bool picture, std::string_view patient,
                               std::time_t now = std::time(nullptr));
+
+// The name of the n-th candidate (n >= 1) for the marked copy of picture
+// `original`, beside it with its extension: "<stem>_m<ext>" for n = 1, then
+// "<stem>_m2<ext>", … The caller takes the first that is free.
+std::string MarkedCopyName(const std::string& original, int n);
 
 // Creates the folder (one level; the parent must exist) if it is not an
 // existing directory. Returns whether a folder was created.

@@ -374,6 +374,11 @@ bool DeletePatient(std::string_view name) {
     return RemoveFolder(root.get(), std::string(name).c_str());
 }
 
+std::string PatientOfFile(const std::string& file) {
+    const std::string folder = ParentFolder(file);
+    return folder.substr(folder.rfind('/') + 1);
+}
+
 bool IsFileOfPatient(const std::string& file, std::string_view name) {
     if (file.empty() || !IsEntryName(name)) {
         return false;

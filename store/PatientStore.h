@@ -58,6 +58,9 @@ std::optional<std::int64_t> CountPatientFiles(std::string_view name);
 // when anything stays.
 bool DeletePatient(std::string_view name);
 
+// The name of the folder `file` lies in: its patient when it is a media file.
+std::string PatientOfFile(const std::string& file);
+
 // Whether `file` lies directly inside the patient's folder (the same folder,
 // also when reached through another path).
 bool IsFileOfPatient(const std::string& file, std::string_view name);

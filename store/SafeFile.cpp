@@ -104,9 +104,11 @@ int CreateTemporary(const std::string& stem, std::string& path) {
     return -1;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting) {
-    mode_t mode = 0;
-    const std::string target = replaceExisting ? ReplaceTarget(path, mode) : path;
+namespace {
+
+// Writes `bytes` to a new temporary file beside `target`, then gives it the
+// name: over an old file when `replace`, else only when the name is free.
+bool WriteThenPlace(const std::string& target, std::string_view bytes, mode_t mode, bool replace) {
     const auto slash = target.rfind('/');
     const std::string folder = ParentFolder(target);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -129,8 +131,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
         error = errno;
     }
     if (done) {
-        done = replaceExisting ? rename(temp.c_str(), target.c_str()) == 0
-                               : PlaceWithoutReplacing(temp, target);
+        done = replace ? rename(temp.c_str(), target.c_str()) == 0
+                       : PlaceWithoutReplacing(temp, target);
         error = errno;
     }
     if (!done) {
@@ -140,4 +142,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool r
     }
     SyncFolder(folder);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting) {
+    mode_t mode = 0;
+    const std::string target = replaceExisting ? ReplaceTarget(path, mode) : path;
+    return WriteThenPlace(target, bytes, mode, replaceExisting);
+}
+
+bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes) {
+    return WriteThenPlace(path, bytes, 0, true);
 }

@@ -18,6 +18,13 @@
 // permission (EACCES): a read-only file stays as it is.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool replaceExisting);
 
+// Writes `bytes` to `path` and renames it over whatever entry has that name:
+// a symbolic link there is replaced itself, its target never touched (a
+// folder there fails with EISDIR). For files the program made and owns, such
+// as a marked copy saved again. A new file's mode is 0666 less the umask; on
+// failure nothing changed and errno says why.
+bool ReplaceEntryAtomically(const std::string& path, std::string_view bytes);
+
 // Creates a new file "<stem>.<pid>-<n>" for writing and returns its descriptor
 // (-1 with errno set on failure); `path` receives its name. A name left over
 // from an earlier crash is skipped. Its mode is 0666 less the user's umask, as

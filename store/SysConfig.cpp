@@ -18,7 +18,7 @@ constexpr struct {
 }  // namespace
 
 std::string SettingsFilePath() {
-    return GetAppFolder() + "/syscfg.ini";
+    return GetDataFolder() + "/syscfg.ini";
 }
 
 void LoadSettings(SysConfig& config) {
@@ -39,7 +39,7 @@ void LoadSettings(SysConfig& config) {
     // could leave the media root counts as no name.
     config.patientName = ini.GetString("Patient", "name").value_or("");
     if (!IsValidPatientName(config.patientName)) {
-        config.patientName = "default";
+        config.patientName = kDefaultPatient;
     }
 
     for (const auto& [key, field] : kProfileKeys) {

@@ -56,7 +56,7 @@ enum SaveFlags : int {
     SaveProfile = 8,
 };
 
-// The settings file: GetAppFolder() + "/syscfg.ini".
+// The settings file: GetDataFolder() + "/syscfg.ini".
 std::string SettingsFilePath();
 
 // Reads the file into the record and makes sure the current patient's folder

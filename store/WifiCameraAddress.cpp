@@ -30,10 +30,30 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// The port under `key` when it is one of 1 to 65535; `port` is kept otherwise.
+void ReadPort(const IniFile& ini, const char* key, int& port) {
+    if (const auto text = ini.GetString(kWifiCameraSection, key)) {
+        const int value = ParseDecimal(*text, 5);
+        if (value >= 1 && value <= 65535) {
+            port = value;
+        } else {
+            std::printf("%s:%d refused camera %s\n", "ReadWifiCameraAddress", __LINE__, key);
+        }
+    }
+}
+
+std::string LibraryAddressOf(const std::string& host, int port) {
+    return port == kDefaultWifiCameraPort ? host : host + ":" + std::to_string(port);
+}
+
 }  // namespace
 
 std::string WifiCameraAddress::LibraryAddress() const {
-    return port == kDefaultWifiCameraPort ? host : host + ":" + std::to_string(port);
+    return LibraryAddressOf(host, port);
+}
+
+std::string WifiCameraAddress::ControlAddress() const {
+    return LibraryAddressOf(host, stream == Stream::Rtsp ? httpPort : port);
 }
 
 std::string WifiCameraAddress::RtspUrl() const {
@@ -72,13 +92,7 @@ WifiCameraAddress ReadWifiCameraAddress(const IniFile& ini) {
             std::printf("%s:%d refused camera address\n", "ReadWifiCameraAddress", __LINE__);
         }
     }
-    if (const auto port = ini.GetString(kWifiCameraSection, "Port")) {
-        const int value = ParseDecimal(*port, 5);
-        if (value >= 1 && value <= 65535) {
-            address.port = value;
-        } else {
-            std::printf("%s:%d refused camera port\n", "ReadWifiCameraAddress", __LINE__);
-        }
-    }
+    ReadPort(ini, "Port", address.port);
+    ReadPort(ini, "HttpPort", address.httpPort);
     return address;
 }

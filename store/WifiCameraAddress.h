@@ -1,8 +1,9 @@
 #pragma once
-// Where the WiFi camera is reached: its IPv4 address, port and stream kind,
-// read from the settings file's section WifiCamera (keys Address, Port and
-// Stream). The settings file can be edited by anyone, so only a dotted IPv4
-// address, a port of 1 to 65535 and the stream "http" or "rtsp" are taken;
+// Where the WiFi camera is reached: its IPv4 address, port, stream kind and,
+// beside an RTSP stream, the port of its HTTP key and value requests, read
+// from the settings file's section WifiCamera (keys Address, Port, Stream and
+// HttpPort). The settings file can be edited by anyone, so only a dotted IPv4
+// address, ports of 1 to 65535 and the stream "http" or "rtsp" are taken;
 // anything else gives the default.
 
 #include <string>
@@ -24,10 +25,15 @@ struct WifiCameraAddress {
     std::string host = kDefaultWifiCameraHost;
     int port = kDefaultWifiCameraPort;
     Stream stream = Stream::Http;
+    // With an RTSP stream, the port the camera answers key and value requests on.
+    int httpPort = kDefaultWifiCameraPort;
 
     // The address text the camera library takes: the dotted address alone for
     // the default port, which a camera maker's library expects, else "host:port".
     std::string LibraryAddress() const;
+    // The same for the key and value requests: the stream's own address with
+    // MJPEG over HTTP, the HTTP port beside an RTSP stream.
+    std::string ControlAddress() const;
     // rtsp://host:port/live
     std::string RtspUrl() const;
 };

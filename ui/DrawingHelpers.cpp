@@ -159,3 +159,20 @@ void AddRoundRect(QPainterPath& path, int x, int y, int width, int height, int r
     path.lineTo(x, y + ry);
     path.lineTo(x, y + height - ry);
 }
+
+QString OneLineText(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            c = QLatin1Char('?');
+        }
+    }
+    return text;
+}
+
+void DrawOneLine(QPainter& painter, const QString& text, const QFont& font, const QRectF& rect,
+                 TextAlign horizontal, TextAlign vertical, QColor colour) {
+    const QString line =
+        QFontMetricsF(font).elidedText(OneLineText(text), Qt::ElideMiddle, rect.width());
+    DrawTextInRect(painter, line, font, rect, horizontal, vertical, colour);
+}

@@ -52,6 +52,16 @@ enum class TextAlign { Near, Centre, Far };
 void DrawTextInRect(QPainter& painter, const QString& text, const QFont& font, const QRectF& rect,
                     TextAlign horizontal, TextAlign vertical, QColor colour);
 
+// The text with its line breaks and other control characters shown as '?', so
+// a name from the disk or the network cannot add lines of its own.
+QString OneLineText(QString text);
+
+// Draws text as one line of the rectangle's width (OneLineText); a text too
+// long for the width is cut in the middle with "…", so a file name keeps its
+// start and its extension.
+void DrawOneLine(QPainter& painter, const QString& text, const QFont& font, const QRectF& rect,
+                 TextAlign horizontal, TextAlign vertical, QColor colour);
+
 // Appends a rounded rectangle as a new figure: four quarter arcs of 2rx x 2ry
 // boxes joined by the four edges, clockwise from the top-left corner, left open.
 void AddRoundRect(QPainterPath& path, int x, int y, int width, int height, int rx, int ry);

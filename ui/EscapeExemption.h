@@ -1,8 +1,8 @@
 #pragma once
 // Windows and boxes that take Escape. The application's Escape filter keeps
 // the key from every other window; a modal chooser opts out here and cancels
-// with it, a search box opts out and clears with it. The filter asks before
-// it swallows a key.
+// with it, a search box opts out and clears with it, the key sheet opts out
+// and closes with it. The filter asks before it swallows a key.
 
 class QObject;
 class QWidget;

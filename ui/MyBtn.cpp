@@ -80,6 +80,13 @@ QRect CMyBtn::IconRect() const {
             box.width(), box.height()};
 }
 
+void CMyBtn::SetHeld(bool held) {
+    if (held != held_) {
+        held_ = held;
+        update();
+    }
+}
+
 void CMyBtn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), ColorFromArgb(backColour_));
@@ -90,7 +97,8 @@ void CMyBtn::paintEvent(QPaintEvent*) {
     QPainterPath outline;
     AddRoundRect(outline, plate.x(), plate.y(), plate.width(), plate.height(), kPlateRadius,
                  kPlateRadius);
-    painter.fillPath(outline, ColorFromArgb(isDown() ? platePressedColour_ : plateColour_));
+    painter.fillPath(outline,
+                     ColorFromArgb(isDown() || held_ ? platePressedColour_ : plateColour_));
 
     if (!icon_.isNull()) {
         painter.drawImage(IconRect(), icon_);

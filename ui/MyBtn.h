@@ -26,6 +26,9 @@ class CMyBtn : public QAbstractButton {
     // Stores the caption and repaints.
     void SetCaption(const QString& caption);
     QString Caption() const { return caption_; }
+    // Holds the pressed look while a state it starts lasts (a recording).
+    void SetHeld(bool held);
+    bool IsHeld() const { return held_; }
     QSize IconBox() const { return iconBox_; }
 
     // The plate: the whole button without a caption, else the part above the
@@ -59,4 +62,5 @@ class CMyBtn : public QAbstractButton {
     std::uint32_t captionColour_ = 0xFF849F1F;
     QString caption_;
     mutable std::optional<CaptionSetting> setting_;
+    bool held_ = false;
 };

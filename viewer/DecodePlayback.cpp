@@ -69,6 +69,24 @@ void DecodePlayback::Press(bool onBadge) {
     }
 }
 
+void DecodePlayback::SeekTo(int milliseconds) {
+    if (host_ == nullptr || !CanSeek() || model_.GetProgress().clipLength == 0) {
+        return;
+    }
+    if (model_.GetState() == State::Stopped && !StartPlay()) {
+        return;
+    }
+    if (!library_->Seek(decoder_, milliseconds)) {
+        return;
+    }
+    model_.Seeked(milliseconds / 1000);
+    if (model_.GetState() == State::Playing) {
+        // A full second of playing from the new point before the next count.
+        timer_.start(kTickMs, this);
+    }
+    host_->RequestRepaint();
+}
+
 bool DecodePlayback::StartPlay() {
     if (host_ == nullptr || width_ < 1 || height_ < 1 || !library_->IsLoaded()) {
         return false;

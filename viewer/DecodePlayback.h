@@ -26,6 +26,8 @@ class DecodePlayback final : public QObject, public VideoPlayback {
     void Stop() override;
     State GetState() const override { return model_.GetState(); }
     void Press(bool onBadge) override;
+    bool CanSeek() const override { return library_->CanSeek(); }
+    void SeekTo(int milliseconds) override;
     Progress GetProgress() const override;
 
     // Decoded pictures of another size than the clip's first one, dropped.

@@ -50,15 +50,23 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     VideoPlayback::Progress GetPlaybackProgress() const { return playback_->GetProgress(); }
     // The file name, four spaces and the time text.
     QString Caption() const;
+    // Why the open item cannot be shown, over the black viewer; empty while it
+    // is shown.
+    const QString& Problem() const { return problem_; }
     // Where the play badge is drawn: centred in the client area, at its own size.
     QRect BadgeRect() const;
+    // The progress bar's place while a recording with a known length is shown;
+    // empty otherwise.
+    QRect ProgressBarRect() const;
+    // "0:07 / 0:10": the seconds played and the clip's length, shown above the bar.
+    QString ProgressText() const;
 
     // ViewerCanvas.
     QWidget* Widget() override { return this; }
     const std::string& Path() const override { return path_; }
     bool ShowsPicture() const override;
     QImage CopyPicture() const override;
-    bool ReplacePicture(const QImage& picture) override;
+    bool ReplacePicture(const QImage& picture, const std::string& path) override;
 
     // PlaybackHost.
     bool SetFrame(const std::uint8_t* bgra, int width, int height, bool repaint) override;
@@ -69,12 +77,22 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void PaintReview(QPainter& painter);
-    // An item that could not be opened: no picture, its caption shown.
-    int ShowUnreadable(const std::string& path);
+    void PaintProgress(QPainter& painter, const VideoPlayback::Progress& progress);
+    // Whether the shown recording can be steered: playback seeks, length known.
+    bool Seekable() const;
+    // Seeks to the clip point under column `x` of the bar.
+    void SeekToColumn(int x);
+    // The playback keys: Space, the arrows (5 s), Home and End. False for another key.
+    bool PlaybackKey(int key);
+    // An item that could not be opened: no picture, its caption and the
+    // problem shown.
+    int ShowUnreadable(const std::string& path, const std::string& problem);
     void SwapPicture(QImage& picture);
 
     std::unique_ptr<VideoPlayback> playback_;
@@ -82,9 +100,11 @@ class CImageWnd : public QWidget, public ViewerCanvas, public PlaybackHost {
     int viewMode_ = ViewNothing;
     std::string path_;
     QString timeText_;
+    QString problem_;
     bool video_ = false;
     QImage badge_;  // the play badge, "VIDEO_LOG_N.png"
     std::atomic<bool> repaintPending_{false};
+    bool draggingKnob_ = false;  // a press on the bar is held
 
     // Guards picture_: the playback's thread writes it while the interface
     // thread paints it. picture_ is never shared with another QImage, so

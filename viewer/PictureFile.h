@@ -11,11 +11,18 @@
 inline constexpr qint64 kMaxPictureFileBytes = 256 << 20;
 
 // The file's bytes, or nothing when it cannot be read, is not a regular
-// file or is larger than `limit`.
-std::optional<QByteArray> ReadFileBytes(const std::string& path, qint64 limit);
+// file or is larger than `limit`; then `problem` (when given) says why in
+// plain words ("permission denied").
+std::optional<QByteArray> ReadFileBytes(const std::string& path, qint64 limit,
+                                        std::string* problem = nullptr);
 
 // Whether the bytes begin as a JPEG file does.
 bool LooksLikeJpeg(const QByteArray& bytes);
 
 // The decoded picture in Format_RGB32 (alpha dropped), or a null image.
 QImage DecodePicture(const QByteArray& bytes);
+
+// Why the bytes of the picture file at `path` do not decode, in plain words:
+// "not a JPEG file" when they are not what the name's extension says, else
+// "the picture is damaged".
+std::string UndecodableReason(const std::string& path, const QByteArray& bytes);

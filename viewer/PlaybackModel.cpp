@@ -45,6 +45,13 @@ void PlaybackModel::Resumed() {
     state_ = State::Playing;
 }
 
+void PlaybackModel::Seeked(int seconds) {
+    secondsPlayed_ = std::clamp(seconds, 0, clipLength_);
+    picturesAtLastTick_ = pictures_.load(std::memory_order_relaxed);
+    pictureSinceStart_ = false;
+    ticksWithoutPicture_ = 0;
+}
+
 void PlaybackModel::Stopped() {
     state_ = State::Stopped;
 }

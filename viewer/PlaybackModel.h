@@ -23,6 +23,8 @@ class PlaybackModel {
     void Started(int clipLength);
     void Paused();
     void Resumed();
+    // Playing went to `seconds`; the end rule starts again as after a resume.
+    void Seeked(int seconds);
     void Stopped();
 
     // A picture was shown. Any thread.

@@ -27,3 +27,13 @@ ProgressBarPlace PlaceProgressBar(QSize client, int secondsPlayed, int length) {
     place.knob = QRect(place.bar.left() + knob, place.track.top(), kKnobWidth, kTrackHeight);
     return place;
 }
+
+int ProgressBarMilliseconds(QSize client, int length, int x) {
+    const ProgressBarPlace place = PlaceProgressBar(client, 0, length);
+    const int travel = place.bar.width() - kKnobWidth;
+    if (travel <= 0) {
+        return 0;
+    }
+    const int offset = std::clamp(x - place.bar.left() - kKnobWidth / 2, 0, travel);
+    return static_cast<int>(static_cast<long long>(offset) * std::max(length, 1) * 1000 / travel);
+}

@@ -17,3 +17,8 @@ struct ProgressBarPlace {
 // 1650-wide viewer has a 1600-wide bar whose knob starts at column 790 after
 // 5 of 10 seconds.
 ProgressBarPlace PlaceProgressBar(QSize client, int secondsPlayed, int length);
+
+// The point of the clip, in milliseconds, a press at column `x` goes to: the
+// knob's centre under the press, clamped to the bar's ends (0 and `length`
+// seconds). A 1650-wide viewer's press at column 1220 on a 10 s clip gives 7500.
+int ProgressBarMilliseconds(QSize client, int length, int x);

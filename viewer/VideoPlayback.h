@@ -49,6 +49,12 @@ class VideoPlayback {
     // A press on the viewer while the recording is shown; `onBadge` when the
     // press lies on the play badge's rectangle (drawn or not). Interface thread.
     virtual void Press(bool onBadge) = 0;
+    // Whether SeekTo can move the playing (the decoder seeks).
+    virtual bool CanSeek() const = 0;
+    // Plays on from `milliseconds` into the clip: a stopped clip starts
+    // there, a paused one shows the picture there and stays paused. A point
+    // past the end ends the clip as its end does. Interface thread.
+    virtual void SeekTo(int milliseconds) = 0;
     virtual Progress GetProgress() const = 0;
 };
 
@@ -59,5 +65,7 @@ class NullPlayback final : public VideoPlayback {
     void Stop() override {}
     State GetState() const override { return State::Stopped; }
     void Press(bool) override {}
+    bool CanSeek() const override { return false; }
+    void SeekTo(int) override {}
     Progress GetProgress() const override { return {}; }
 };

@@ -23,9 +23,10 @@ class ViewerCanvas {
     virtual bool ShowsPicture() const = 0;
     // A deep copy of the shown picture (Format_RGB32); null when there is none.
     virtual QImage CopyPicture() const = 0;
-    // Replaces the shown still picture (converted to Format_RGB32) and
-    // repaints; false when no still picture is shown or `picture` is null.
-    virtual bool ReplacePicture(const QImage& picture) = 0;
+    // Shows `picture` (converted to Format_RGB32) as the still picture of
+    // file `path` in place of the shown one (a marked copy saved beside it)
+    // and repaints; false when no still picture is shown or `picture` is null.
+    virtual bool ReplacePicture(const QImage& picture, const std::string& path) = 0;
 
   protected:
     ~ViewerCanvas() = default;

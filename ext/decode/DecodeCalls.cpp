@@ -1,4 +1,4 @@
-// The five calls of decode.h over a table of open players.
+// The six calls of decode.h over a table of open players.
 
 #include <climits>
 #include <exception>
@@ -75,6 +75,11 @@ int decode_restart(int handle) {
     }
     player->Restart();
     return 0;
+}
+
+int decode_seek(int handle, int milliseconds) {
+    const std::shared_ptr<decode::Player> player = Find(handle);
+    return player && player->Seek(milliseconds) ? 0 : -1;
 }
 
 int decode_close(int handle) {

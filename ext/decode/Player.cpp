@@ -1,5 +1,7 @@
 #include "ext/decode/Player.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/avutil.h>
 }
@@ -48,6 +50,18 @@ void Player::Restart() {
     changed_.notify_all();
 }
 
+bool Player::Seek(int milliseconds) {
+    if (source_.live) {
+        return false;
+    }
+    {
+        std::lock_guard lock(lock_);
+        seekTo_ = std::max(milliseconds, 0);
+    }
+    changed_.notify_all();
+    return true;
+}
+
 void Player::Close() {
     {
         std::lock_guard lock(lock_);
@@ -70,24 +84,68 @@ void Player::Run() {
     if (!packet) {
         return;
     }
+    // A file that ended waits for a seek back into it until it is closed.
+    while (PlayToEnd(packet.get()) && !source_.live && WaitForSeek()) {
+    }
+}
+
+bool Player::PlayToEnd(AVPacket* packet) {
     AVCodecContext* codec = source_.codec.get();
-    // Read to the end of the input (or the first damage it cannot pass), then
-    // drain the decoder.
-    while (av_read_frame(source_.input.get(), packet.get()) >= 0) {
+    for (;;) {
+        TakeSeek();
+        if (av_read_frame(source_.input.get(), packet) < 0) {
+            break;
+        }
         const bool ours = packet->stream_index == source_.stream;
-        const int sent = ours ? avcodec_send_packet(codec, packet.get()) : 0;
-        av_packet_unref(packet.get());
+        const int sent = ours ? avcodec_send_packet(codec, packet) : 0;
+        av_packet_unref(packet);
         // A damaged packet is skipped; a full decoder (EAGAIN) gives pictures first.
         if (ours && (sent >= 0 || sent == AVERROR(EAGAIN)) && !DeliverDecoded()) {
-            return;
+            return false;
         }
         if (interrupt_->Stopped()) {
-            return;
+            return false;
         }
     }
-    if (!interrupt_->Stopped() && avcodec_send_packet(codec, nullptr) >= 0) {
-        DeliverDecoded();
+    // Drained only when no seek came meanwhile: a seek flushes the decoder.
+    if (!interrupt_->Stopped() && !SeekPending() && avcodec_send_packet(codec, nullptr) >= 0) {
+        return DeliverDecoded();
     }
+    return !interrupt_->Stopped();
+}
+
+bool Player::WaitForSeek() {
+    std::unique_lock lock(lock_);
+    changed_.wait(lock, [this] { return stopping_ || seekTo_.has_value(); });
+    return !stopping_;
+}
+
+bool Player::SeekPending() {
+    std::lock_guard lock(lock_);
+    return seekTo_.has_value();
+}
+
+void Player::TakeSeek() {
+    int milliseconds = 0;
+    {
+        std::lock_guard lock(lock_);
+        if (!seekTo_) {
+            return;
+        }
+        milliseconds = *seekTo_;
+        seekTo_.reset();
+        // The picture there is shown even while paused, so the user sees where.
+        showOnce_ = paused_;
+    }
+    const AVStream* stream = source_.input->streams[source_.stream];
+    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const std::int64_t target = start + av_rescale_q(milliseconds, {1, 1000}, stream->time_base);
+    // The key picture at or before the point; the pictures up to it are decoded
+    // and dropped. A failed seek plays on from where the input stands.
+    av_seek_frame(source_.input.get(), source_.stream, target, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(source_.codec.get());
+    skipBefore_ = target;
+    started_ = false;  // the clock starts again at the first picture shown
 }
 
 bool Player::DeliverDecoded() {
@@ -100,7 +158,8 @@ bool Player::DeliverDecoded() {
         }
     }
     AVFrame* picture = decoded_.get();
-    while (avcodec_receive_frame(source_.codec.get(), picture) >= 0) {
+    // A seek asked for meanwhile leaves the rest to the decoder's flush.
+    while (!SeekPending() && avcodec_receive_frame(source_.codec.get(), picture) >= 0) {
         const bool delivered = Deliver(picture);
         av_frame_unref(picture);
         if (!delivered) {
@@ -111,13 +170,16 @@ bool Player::DeliverDecoded() {
 }
 
 bool Player::Deliver(const AVFrame* picture) {
+    const std::int64_t pts = picture->best_effort_timestamp;
+    if (pts != AV_NOPTS_VALUE && pts < skipBefore_) {
+        return true;  // before the point a seek asked for
+    }
     if (!converter_.Convert(picture, rgb_)) {
         return !interrupt_->Stopped();
     }
     // The picture's time from the stream's start; a live stream is passed on
     // as it arrives.
     const AVStream* stream = source_.input->streams[source_.stream];
-    const std::int64_t pts = picture->best_effort_timestamp;
     const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     const auto at = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
         pts == AV_NOPTS_VALUE ? 0.0
@@ -129,8 +191,15 @@ bool Player::Deliver(const AVFrame* picture) {
         started_ = true;
     }
     while (!stopping_) {
+        if (showOnce_) {
+            showOnce_ = false;
+            break;  // the picture a seek during a pause went to
+        }
+        if (seekTo_) {
+            return true;  // a newer point is asked for: this picture is not shown
+        }
         if (paused_) {
-            changed_.wait(lock, [this] { return stopping_ || !paused_; });
+            changed_.wait(lock, [this] { return stopping_ || !paused_ || seekTo_.has_value(); });
             // Resume with this picture now: the pause does not count as played time.
             origin_ = Clock::now() - at;
             continue;
@@ -142,7 +211,8 @@ bool Player::Deliver(const AVFrame* picture) {
             }
             break;
         }
-        changed_.wait_until(lock, origin_ + at, [this] { return stopping_ || paused_; });
+        changed_.wait_until(lock, origin_ + at,
+                            [this] { return stopping_ || paused_ || seekTo_.has_value(); });
     }
     if (stopping_) {
         return false;

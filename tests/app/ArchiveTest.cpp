@@ -1,5 +1,6 @@
 // The main window's archive link: settings that switch it on or leave it off,
-// new files handed over without waiting, "Send again", and the worklist list.
+// new files queued on disk without waiting for the network, files without a
+// patient, the start-up's reconciliation, "Send again", and the worklist list.
 
 #include "app/Archive.h"
 
@@ -25,7 +26,10 @@ class ArchiveTest : public ::testing::Test {
         program_.Write("patientdata/Ann/VX20240305101112.jpg", "jpeg");
     }
     void Settings(const std::string& pacs) { program_.Write("syscfg.ini", "[Pacs]\n" + pacs); }
-    SendMark MarkOf(Archive& archive) { return archive.Link().status(picture_).mark; }
+    SendMark MarkOf(Archive& archive) { return MarkOf(archive, picture_); }
+    SendMark MarkOf(Archive& archive, const std::string& file) {
+        return archive.Link().status(file).mark;
+    }
 
     TempProgramFolder program_;
     std::string picture_;
@@ -54,11 +58,59 @@ TEST_F(ArchiveTest, NewFilesWaitWhileTheArchiveIsAway) {
     EXPECT_TRUE(WaitFor([&] { return MarkOf(archive) == SendMark::Waiting; }));
 }
 
+// The job is on disk when MediaSaved returns, though the archive cannot be
+// reached: the live view reports "saved" only after it.
+TEST_F(ArchiveTest, NewFilesAreQueuedOnDiskBeforeMediaSavedReturns) {
+    Settings("Enabled=1\nAutoSend=1\n" + unreachable_);
+    Archive archive([] {});
+    EXPECT_EQ(archive.MediaSaved(picture_), "");
+    const auto job = SendQueue(SendQueue::DefaultFolder()).JobOf(picture_);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->state, SendState::Waiting);
+    // A job that cannot be written is reported to the caller.
+    const std::string gone = (program_ / "patientdata/Ann/VX20240305101113.jpg").string();
+    EXPECT_EQ(archive.MediaSaved(gone), "the file is missing");
+}
+
+// The default patient's files are never sent: not by AutoSend, not by "Send
+// again" (which says why), and the browser marks them "no patient".
+TEST_F(ArchiveTest, FilesWithoutAPatientAreNeverSent) {
+    Settings("Enabled=1\nAutoSend=1\n" + unreachable_);
+    std::filesystem::create_directory(program_ / "patientdata/default");
+    program_.Write("patientdata/default/VX20240305101112.jpg", "jpeg");
+    const std::string unassigned = (program_ / "patientdata/default/VX20240305101112.jpg").string();
+    Archive archive([] {});
+    EXPECT_EQ(archive.MediaSaved(unassigned), "");
+    EXPECT_EQ(archive.Link().status(unassigned).mark, SendMark::NoPatient);
+    EXPECT_NE(archive.Link().sendAgain(unassigned).find("no patient"), std::string::npos);
+    EXPECT_FALSE(SendQueue(SendQueue::DefaultFolder()).JobOf(unassigned));
+    EXPECT_EQ(std::string(SendMarkText(SendMark::NoPatient)), "no patient");
+}
+
+// At start with AutoSend on, a file that a crash left without a job (or one
+// copied in while the program was closed) is queued when it is newer than
+// the moment AutoSend was first on; the first start queues nothing old.
+TEST_F(ArchiveTest, StartQueuesFilesWithoutAJobSinceAutoSendWasOn) {
+    Settings("Enabled=1\nAutoSend=1\n" + unreachable_);
+    {
+        Archive first([] {});
+        ASSERT_TRUE(WaitFor(
+            [&] { return std::filesystem::exists(program_ / "pacsqueue/autosend-since"); }));
+    }
+    EXPECT_FALSE(SendQueue(SendQueue::DefaultFolder()).JobOf(picture_)) << "older than AutoSend";
+    const std::string copied = (program_ / "patientdata/Ann/VX20240305101200.jpg").string();
+    program_.Write("patientdata/Ann/VX20240305101200.jpg", "jpeg");
+    Archive second([] {});
+    EXPECT_TRUE(WaitFor([&] { return MarkOf(second, copied) == SendMark::Waiting; }));
+    EXPECT_EQ(MarkOf(second, picture_), SendMark::None);
+}
+
 TEST_F(ArchiveTest, SendAgainQueuesAlsoWithoutAutoSend) {
     Settings("Enabled=1\nAutoSend=0\n" + unreachable_);
     Archive archive([] {});
     archive.MediaSaved(picture_);
-    archive.Link().sendAgain(picture_);
+    EXPECT_EQ(MarkOf(archive), SendMark::None);
+    EXPECT_EQ(archive.Link().sendAgain(picture_), "");
     EXPECT_TRUE(WaitFor([&] { return MarkOf(archive) == SendMark::Waiting; }));
 }
 

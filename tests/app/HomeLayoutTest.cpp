@@ -23,4 +23,26 @@ TEST(HomeLayout, NarrowClientKeepsHundredPixelTiles) {
     EXPECT_EQ(l.labelPoints, 8);
 }
 
+// The home screen's keys: the arrows move the frame round the four tiles
+// (from none to an end), Enter opens the framed tile, 1 to 4 a tile directly.
+TEST(HomeKey, ArrowsMoveEnterAndDigitsOpen) {
+    const struct {
+        int key, focus;
+        HomeKeyResult result;
+    } cases[] = {
+        {Qt::Key_Right, -1, {0, -1, true}}, {Qt::Key_Right, 2, {3, -1, true}},
+        {Qt::Key_Right, 3, {0, -1, true}},  {Qt::Key_Left, -1, {3, -1, true}},
+        {Qt::Key_Left, 0, {3, -1, true}},   {Qt::Key_Return, 2, {2, 2, true}},
+        {Qt::Key_Enter, 1, {1, 1, true}},   {Qt::Key_Return, -1, {-1, -1, true}},
+        {Qt::Key_1, -1, {-1, 0, true}},     {Qt::Key_4, 1, {1, 3, true}},
+        {Qt::Key_5, 1, {1, -1, false}},     {Qt::Key_Up, 1, {1, -1, false}},
+    };
+    for (const auto& c : cases) {
+        const HomeKeyResult r = HomeKey(c.key, c.focus);
+        EXPECT_EQ(r.focus, c.result.focus) << c.key << " " << c.focus;
+        EXPECT_EQ(r.open, c.result.open) << c.key << " " << c.focus;
+        EXPECT_EQ(r.used, c.result.used) << c.key << " " << c.focus;
+    }
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/InfoShow.h"
+#include "app/RecordingBadge.h"
 #include "app/SorvendiDlg.h"
 #include "browser/BmpFileWnd.h"
 #include "browser/MnPlayDlg.h"
@@ -74,9 +76,17 @@ TEST_F(MainWindowRecording, LeavingTheLivePageAndComingBackContinuesTheSameFile)
     EXPECT_FALSE(window_.VideoWnd()->IsOpen());
     EXPECT_EQ(RecordingFlag(), 1) << "leaving the page must not end the recording";
     RunFor(1500ms);  // away: the encoder repeats the last picture
+    // The home page's small REC sign tells the recording goes on, its time
+    // advancing, clear of the date and time.
+    const RecordingBadge* sign = window_.RecordingSign();
+    ASSERT_TRUE(RunUntil([&] { return sign->isVisible() && sign->ShownSeconds() >= 1; }));
+    const int shown = sign->ShownSeconds();
+    EXPECT_TRUE(RunUntil([&] { return sign->ShownSeconds() > shown; }, 3000ms));
+    EXPECT_FALSE(sign->geometry().intersects(window_.InfoShow()->geometry()));
 
     ASSERT_TRUE(ShowPage(PagePreview));
     ASSERT_TRUE(LivePictureShown());
+    EXPECT_FALSE(sign->isVisible()) << "the live picture shows its own sign";
     EXPECT_TRUE(RunUntil([&] { return window_.VideoWnd()->Notice().recordingDot; }))
         << "the recording mark must blink again on the live page";
     RunFor(1000ms);
@@ -86,6 +96,7 @@ TEST_F(MainWindowRecording, LeavingTheLivePageAndComingBackContinuesTheSameFile)
     const double recorded = std::chrono::duration<double>(Clock::now() - started).count();
     // Leaving the page joins the video thread, whose last step finished the file.
     ASSERT_TRUE(ShowPage(PageHome));
+    EXPECT_FALSE(sign->isVisible());
 
     const auto files = Recordings(folder);
     ASSERT_EQ(files.size(), 1u) << "coming back must not start a second file";

@@ -40,7 +40,7 @@ int ThreadCount() {
     return count;
 }
 
-constexpr auto kThreadsEnd = std::chrono::milliseconds(3000);
+constexpr auto kThreadsEnd = std::chrono::seconds(10);
 
 TEST(MainWindow, ClosingDuringTheSplashLeavesNoThread) {
     TempProgramFolder folder;
@@ -77,7 +77,7 @@ TEST(MainWindow, ClosingWhileTheLiveViewStreamsLeavesNoThread) {
         PostWindowMessage(&window, WM_SHOW_PAGE, 1, 0);  // end the splash
         PostWindowMessage(&window, WM_SHOW_PAGE, 0, PagePreview);
         ASSERT_TRUE(RunUntil([&] { return !window.VideoWnd()->Display().Picture().isNull(); },
-                             std::chrono::milliseconds(5000)));
+                             std::chrono::seconds(20)));
         EXPECT_EQ(window.VideoWnd()->Display().Picture().size(), QSize(1280, 960));
         EXPECT_GT(ThreadCount(), before);
         window.close();

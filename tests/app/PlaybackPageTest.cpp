@@ -66,20 +66,23 @@ TEST(PlaybackPage, ListsTheCurrentPatientAndReturnsHome) {
 }
 
 // The browser's edit command opens the drawing page on the chosen picture; a
-// stroke saved there reaches the file, and Return goes back to the browser,
-// asking first only when strokes are unsaved.
-TEST(PlaybackPage, DrawingPageMarksThePictureAndReturns) {
+// stroke saved there lands in a marked copy beside the untouched picture,
+// Return goes back to the browser with the copy chosen, asking first only
+// when strokes are unsaved, and closing the program with unsaved strokes asks.
+TEST(PlaybackPage, DrawingPageSavesAMarkedCopyAndReturns) {
     TempProgramFolder program;
     program.Write("syscfg.ini", "[Patient]\nname=Anna\n");
     const fs::path picture = program / "patientdata/Anna/VX20200101000000.jpg";
+    const fs::path copy = program / "patientdata/Anna/VX20200101000000_m.jpg";
     fs::create_directories(picture.parent_path());
     QImage grey(1280, 720, QImage::Format_RGB32);
     grey.fill(QColor(128, 128, 128));
     grey.save(QString::fromStdString(picture.string()));
-    const auto bytes = [&] {
-        std::ifstream in(picture, std::ios::binary);
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
+    const std::string original = bytes(picture);
 
     CSorvendiDlg window;
     window.Initialise();
@@ -112,7 +115,9 @@ TEST(PlaybackPage, DrawingPageMarksThePictureAndReturns) {
     EXPECT_EQ(viewer->geometry().right() + 1, panel->geometry().left());
     drag();
     EXPECT_EQ(panel->OnSave(), 1);
-    const std::string saved = bytes();
+    EXPECT_EQ(bytes(picture), original) << "the picture taken is never written";
+    const std::string saved = bytes(copy);
+    EXPECT_FALSE(saved.empty());
     panel->OnReturn();
     {
         BoxAnswers none({});
@@ -120,12 +125,16 @@ TEST(PlaybackPage, DrawingPageMarksThePictureAndReturns) {
         EXPECT_TRUE(none.texts.empty()) << "nothing unsaved, nothing asked";
     }
     EXPECT_TRUE(browser->isVisible());
+    // The copy is listed beside the picture, newest first, and chosen.
+    const ThumbColumn& column = browser->ThumbWnd()->Column();
+    ASSERT_TRUE(RunUntil([&] { return column.Count() == 2; }, std::chrono::seconds(20)));
+    EXPECT_EQ(column.Item(0).path, copy.string());
+    EXPECT_EQ(column.Chosen(), 0);
 
-    // Unsaved strokes: the question, answered No, leaves the file as saved.
-    ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
-                         std::chrono::seconds(20)));
-    browser->ThumbWnd()->SelectItem(0);
-    ASSERT_TRUE(RunUntil([&] { return viewer->ShowsPicture(); }));
+    // Unsaved strokes: the question, answered No, leaves both files as they were.
+    browser->ThumbWnd()->SelectItem(1);
+    ASSERT_TRUE(
+        RunUntil([&] { return viewer->ShowsPicture() && viewer->Path() == picture.string(); }));
     browser->OnEdit();
     ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PageDrawing; }));
     drag();
@@ -135,7 +144,29 @@ TEST(PlaybackPage, DrawingPageMarksThePictureAndReturns) {
         ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PagePlayback; }));
         EXPECT_EQ(answers.texts, std::vector<QString>{QStringLiteral("Save the drawing?")});
     }
-    EXPECT_EQ(bytes(), saved);
+    EXPECT_EQ(bytes(picture), original);
+    EXPECT_EQ(bytes(copy), saved);
+
+    // Closing the program with unsaved strokes asks too; Cancel keeps it open.
+    browser->ThumbWnd()->SelectItem(1);
+    ASSERT_TRUE(
+        RunUntil([&] { return viewer->ShowsPicture() && viewer->Path() == picture.string(); }));
+    browser->OnEdit();
+    ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PageDrawing; }));
+    drag();
+    {
+        BoxAnswers answers({QMessageBox::Cancel});
+        EXPECT_FALSE(window.close());
+        EXPECT_EQ(answers.texts, std::vector<QString>{QStringLiteral("Save the drawing?")});
+    }
+    EXPECT_EQ(window.CurrentPage(), PageDrawing);
+    {
+        BoxAnswers answers({QMessageBox::Yes});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(answers.texts.size(), 1u);
+    }
+    EXPECT_TRUE(fs::exists(program / "patientdata/Anna/VX20200101000000_m2.jpg"));
+    EXPECT_EQ(bytes(picture), original);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cp -r "$program_folder" "$work/ORVEX"
 rm -rf "$work/ORVEX/patientdata" "$work/ORVEX/syscfg.ini"
 mkdir "$work/ORVEX/patientdata"
-export XDG_RUNTIME_DIR=$work/runtime
+export XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data-home XDG_STATE_HOME=$work/state-home
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Xvfb picks a free display itself and names it when it is ready.

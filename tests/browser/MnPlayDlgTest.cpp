@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,8 +13,10 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <map>
+#include <optional>
 
 #include "tests/browser/BrowserFixture.h"
+#include "tests/common/UnprivilegedFileAccess.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/MyButton.h"
 #include "ui/Pages.h"
@@ -133,6 +136,89 @@ TEST_F(BrowserTest, AFileThatCannotBeDeletedStays) {
     EXPECT_EQ(Column().Count(), 5);
     EXPECT_EQ(Column().Chosen(), 1);
     EXPECT_EQ(viewer_->Path(), p_[1]);
+}
+
+// A file deleted or moved outside ORVEX: the delete command says so instead
+// of reporting success, asks nothing, and the file leaves the column.
+TEST_F(BrowserTest, DeletingAFileThatVanishedSaysSo) {
+    MakeFive();
+    ASSERT_TRUE(EnterAndLoad(5));
+    ASSERT_TRUE(Choose(1));
+    fs::rename(p_[1], media_.Folder() / "moved.jpg");
+    {
+        BoxAnswers answers({QMessageBox::Ok});
+        panel_->OnDelete();
+        EXPECT_EQ(answers.texts, std::vector<QString>{QStringLiteral(
+                                     "The file is no longer there: it was deleted or moved "
+                                     "outside ORVEX.")});
+    }
+    EXPECT_TRUE(fs::exists(media_.Folder() / "moved.jpg"));
+    EXPECT_EQ(Column().Count(), 4);
+    EXPECT_TRUE(RunUntil([&] { return viewer_->Path() == p_[2]; }));
+}
+
+// A patient folder that cannot be listed says why in the column's place.
+TEST_F(BrowserTest, AFolderThatCannotBeListedSaysWhy) {
+    const std::string removed =
+        "The folder of patient default cannot be read: it is no longer there";
+    const struct {
+        const char* name;
+        std::string problem;
+    } cases[] = {
+        {"Removed", removed},
+        {"MovedAndAFileInItsPlace", removed},
+        {"NotReadable", "The folder of patient default cannot be read: permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string what = c.name;
+        fs::remove_all(media_.Folder());
+        fs::create_directory(media_.Folder());
+        std::optional<UnprivilegedFileAccess> unprivileged;
+        std::optional<CMnPlayDlg> panel;
+        if (what == "Removed") {
+            fs::remove(media_.Folder());
+        } else if (what == "MovedAndAFileInItsPlace") {
+            fs::rename(media_.Folder(), media_.Folder().parent_path() / "elsewhere");
+            std::ofstream(media_.Folder()) << "x";
+        } else {
+            fs::permissions(media_.Folder(), fs::perms::none);
+            // The listing worker is made after the guard, so it lacks root's power too.
+            unprivileged.emplace();
+            if (!unprivileged->Active()) {
+                GTEST_SKIP() << "root's file access cannot be taken away here";
+            }
+        }
+        CMnPlayDlg* listing = panel_;
+        if (unprivileged) {
+            listing = &panel.emplace(viewer_, &host_);
+            listing->setGeometry(1680, 0, 240, 1080);
+            listing->show();
+        }
+        listing->EnterPage("default");
+        CBmpFileWnd& thumbs = *listing->ThumbWnd();
+        EXPECT_TRUE(RunUntil([&] { return thumbs.Problem() == QString::fromStdString(c.problem); }))
+            << thumbs.Problem().toStdString();
+        EXPECT_EQ(thumbs.Column().Count(), 0);
+        const QImage shot = thumbs.grab().toImage();
+        bool written = false;
+        for (int y = 0; y < 80 && !written; ++y) {
+            for (int x = 0; x < shot.width() && !written; ++x) {
+                written = qGray(shot.pixel(x, y)) > 128;
+            }
+        }
+        EXPECT_TRUE(written) << "the reason is not shown";
+        fs::remove_all(media_.Folder().parent_path() / "elsewhere");
+        if (fs::exists(media_.Folder())) {
+            fs::permissions(media_.Folder(), fs::perms::owner_all);
+            fs::remove_all(media_.Folder());
+        }
+    }
+    // A listing that succeeds again says nothing.
+    fs::create_directory(media_.Folder());
+    media_.Picture("p.jpg", {64, 48}, Qt::gray, kDay);
+    ASSERT_TRUE(EnterAndLoad(1));
+    EXPECT_TRUE(Thumbs().Problem().isEmpty());
 }
 
 // The file a running recording writes is not deleted, and no question is asked.
@@ -306,6 +392,73 @@ TEST_F(BrowserTest, WheelKeysAndHeldArrowsScroll) {
     QTest::mouseRelease(panel_->Button(CMnPlayDlg::IdDown), Qt::LeftButton);
 }
 
+// A playback that counts the presses the viewer hands it.
+class CountingPlayback : public VideoPlayback {
+  public:
+    explicit CountingPlayback(int& presses) : presses_(presses) {}
+    void Open(const std::string&, int, int, PlaybackHost&) override {}
+    void Stop() override {}
+    State GetState() const override { return State::Stopped; }
+    void Press(bool) override { ++presses_; }
+    bool CanSeek() const override { return false; }
+    void SeekTo(int) override {}
+    Progress GetProgress() const override { return {}; }
+
+  private:
+    int& presses_;
+};
+
+// A recording chosen with the mouse leaves the keyboard with the column; Space
+// there still plays it, and the arrow keys still scroll.
+TEST_F(BrowserTest, SpaceAfterAMouseChoicePlaysTheRecording) {
+    int presses = 0;
+    viewer_->SetPlayback(std::make_unique<CountingPlayback>(presses));
+    media_.Recording("clip.mp4", {320, 240}, kDay);
+    media_.Picture("p.jpg", {64, 48}, Qt::gray, kDay - 60);
+    ASSERT_TRUE(EnterAndLoad(2));
+    QTest::mouseClick(&Thumbs(), Qt::LeftButton, Qt::NoModifier, Column().ThumbRect(0).center());
+    ASSERT_TRUE(RunUntil([&] { return viewer_->IsVideo(); }));
+    QTest::keyClick(&Thumbs(), Qt::Key_Space);
+    EXPECT_EQ(presses, 1);
+
+    // A picture takes no press.
+    QTest::mouseClick(&Thumbs(), Qt::LeftButton, Qt::NoModifier, Column().ThumbRect(1).center());
+    ASSERT_TRUE(RunUntil([&] { return viewer_->ShowsPicture(); }));
+    QTest::keyClick(&Thumbs(), Qt::Key_Space);
+    EXPECT_EQ(presses, 1);
+}
+
+// The chosen thumbnail's green frame lies on its four edges, inside the
+// column, on the 240-pixel strip (whose column is narrower than a full-size
+// thumbnail) and on a wide one; rows not chosen have none.
+TEST_F(BrowserTest, ChosenFrameLiesOnTheThumbnailsFourEdges) {
+    MakeFive();
+    ASSERT_TRUE(EnterAndLoad(5));
+    ASSERT_TRUE(Choose(1));
+    QImage shown;
+    const auto green = [&](int x, int y) {
+        const QColor c(shown.pixel(x, y));
+        return c.green() > 200 && c.red() < 80 && c.blue() < 80;
+    };
+    for (const int stripWidth : {240, 400}) {
+        SCOPED_TRACE(stripWidth);
+        panel_->setGeometry(1920 - stripWidth, 0, stripWidth, 1080);
+        shown = Thumbs().grab().toImage();
+        const QRect chosen = Column().ThumbRect(1);
+        ASSERT_TRUE(shown.rect().contains(chosen));
+        const int middleX = chosen.center().x();
+        const int middleY = chosen.center().y();
+        EXPECT_TRUE(green(chosen.left() + 1, middleY));
+        EXPECT_TRUE(green(chosen.right() - 1, middleY));
+        EXPECT_TRUE(green(middleX, chosen.top() + 1));
+        EXPECT_TRUE(green(middleX, chosen.bottom() - 1));
+        EXPECT_FALSE(green(middleX, chosen.top() + 5));
+        const QRect other = Column().ThumbRect(0);
+        EXPECT_FALSE(green(other.left() + 1, other.center().y()));
+        EXPECT_FALSE(green(other.center().x(), other.top() + 1));
+    }
+}
+
 // On a 1280-pixel screen the strip is 160 wide: every button stays inside it.
 TEST_F(BrowserTest, NarrowStripKeepsTheButtonsInside) {
     panel_->setGeometry(1120, 0, 160, 800);
@@ -322,26 +475,31 @@ TEST_F(BrowserTest, NarrowStripKeepsTheButtonsInside) {
 namespace {
 
 // With the archive's link the rows carry their marks, a failed file's reason
-// shows when it is chosen, and "Send again" asks for the chosen file; without
-// one nothing of it shows.
+// shows when it is chosen, and "Send again" asks for the chosen file and says
+// why when it cannot be sent; without one nothing of it shows.
 TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
     MakeFive();
     std::map<std::string, SendStatus> statuses = {
         {p_[0], {SendMark::Sent, ""}},
         {p_[1], {SendMark::Failed, "status 0xA700 (Refused: Out of resources)"}},
         {p_[2], {SendMark::Waiting, ""}},
+        {p_[3], {SendMark::NoPatient, ""}},
     };
     std::vector<std::string> again;
     std::vector<std::string> saved;
     ASSERT_FALSE(panel_->SendAgainButton()->isVisible());
     panel_->SetArchive({[&](const std::string& path) { return statuses[path]; },
-                        [&](const std::string& path) { again.push_back(path); },
+                        [&](const std::string& path) {
+                            again.push_back(path);
+                            return path == p_[3] ? std::string("the file belongs to no patient")
+                                                 : std::string();
+                        },
                         [&](const std::string& path) { saved.push_back(path); }});
     ASSERT_TRUE(EnterAndLoad(5));
     EXPECT_TRUE(panel_->SendAgainButton()->isVisible());
     EXPECT_GT(Thumbs().geometry().top(), panel_->SendAgainButton()->geometry().bottom());
 
-    // The tag's colour in each row's top-left corner: green, red, amber, none.
+    // The tag's colour in each row's top-left corner: green, red, amber, grey.
     const QImage shown = Thumbs().grab().toImage();
     const auto tag = [&](int row) {
         const QRect thumb = Column().ThumbRect(row);
@@ -351,6 +509,9 @@ TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
     EXPECT_GT(tag(1).red(), 2 * tag(1).green());
     EXPECT_GT(tag(2).red(), 2 * tag(2).blue());
     EXPECT_GT(tag(2).green(), 2 * tag(2).blue());
+    EXPECT_LT(std::abs(tag(3).red() - tag(3).green()), 10) << "no patient is no error";
+    EXPECT_LT(std::abs(tag(3).red() - tag(3).blue()), 10);
+    EXPECT_GT(tag(3).red(), 40);
 
     ASSERT_TRUE(Choose(1));
     EXPECT_TRUE(viewer_->Caption().endsWith(
@@ -358,6 +519,14 @@ TEST_F(BrowserTest, ArchiveMarksAndSendAgain) {
         << viewer_->Caption().toStdString();
     panel_->SendAgainButton()->click();
     EXPECT_EQ(again, std::vector<std::string>{p_[1]});
+    again.clear();
+    ASSERT_TRUE(Choose(3));
+    {
+        BoxAnswers answers({QMessageBox::Ok});
+        panel_->SendAgainButton()->click();
+        EXPECT_EQ(answers.texts, std::vector<QString>{
+                                     QStringLiteral("Not sent: the file belongs to no patient.")});
+    }
     ASSERT_TRUE(Choose(0));
     EXPECT_FALSE(viewer_->Caption().contains(QStringLiteral("Not sent")));
 

@@ -15,6 +15,7 @@
 #include "capture/VirtualBackend.h"
 #include "live/VideoWnd.h"
 #include "settings/LangText.h"
+#include "tests/common/NetworkCamera.h"
 #include "tests/common/RunUntil.h"
 #include "tests/common/TempProgramFolder.h"
 #include "ui/MyBtn.h"
@@ -57,16 +58,18 @@ class CtrlPanelTest : public ::testing::Test {
         fs::create_directory(Folder());
     }
 
-    // `acam` null: no controller library. The strip is as high as the
-    // offscreen screen (800 x 600).
-    void MakePanel(std::shared_ptr<const AcamCalls> acam = nullptr) {
+    // `acam` null: no controller library; `wifi` null: the fake WiFi camera
+    // library. The strip is as high as the offscreen screen (800 x 600).
+    void MakePanel(std::shared_ptr<const AcamCalls> acam = nullptr,
+                   std::shared_ptr<const MlCamera> wifi = nullptr) {
         CtrlDevices devices;
         devices.acam = std::move(acam);
         devices.linkTimings.startDelay = 500ms;
         devices.linkTimings.pass = 1ms;
         devices.linkTimings.busRelease = 1ms;
         devices.linkTimings.passesPerRead = 3;
-        devices.wifiLibrary = std::make_shared<MlCamera>(FAKE_ML_BRIGHTNESS);
+        devices.wifiLibrary =
+            wifi ? std::move(wifi) : std::make_shared<MlCamera>(FAKE_ML_BRIGHTNESS);
         panel_ = std::make_unique<CMnCtrlDlg>(config_, std::move(devices), &host_);
         panel_->resize(100, 600);
     }
@@ -176,14 +179,17 @@ TEST_F(CtrlPanelTest, CameraButtonEvents) {
     OpenLive();
     PostWindowMessage(panel_.get(), WM_CAMERA_BUTTON, 256, 256);
     ASSERT_TRUE(RunUntil([&] { return CountFiles(Folder(), ".jpg") == 1; }));
-    EXPECT_EQ(NoticeText(), "Save");
+    EXPECT_TRUE(video_->Notice().saved.starts_with("Picture saved: VX"));
 
     PostWindowMessage(panel_.get(), WM_CAMERA_BUTTON, 512, 512);
     ASSERT_TRUE(RunUntil([&] { return CountFiles(Folder(), ".mp4") == 1; }));
     EXPECT_EQ(video_->Values().recording, 1);
+    const auto* record = static_cast<const CMyBtn*>(panel_->Button(Id::kRecordBtn));
+    EXPECT_TRUE(record->IsHeld()) << "the record button shows the recording";
     RunFor(300ms);
     PostWindowMessage(panel_.get(), WM_CAMERA_BUTTON, 256, 256);
     ASSERT_TRUE(RunUntil([&] { return video_->Values().recording == 0; }));
+    EXPECT_FALSE(record->IsHeld());
     RunFor(300ms);
     EXPECT_EQ(CountFiles(Folder(), ".jpg"), 1u);
     EXPECT_EQ(CountFiles(Folder(), ".mp4"), 1u);
@@ -213,7 +219,7 @@ TEST_F(CtrlPanelTest, QuickSnapshotsKeepEveryPicture) {
     OpenLive();
     Click(Id::kSnapBtn, 2);
     EXPECT_EQ(CountFiles(Folder(), ".jpg"), 2u);
-    EXPECT_EQ(NoticeText(), "Save");
+    EXPECT_TRUE(video_->Notice().saved.ends_with("_1.jpg"));
 }
 
 // The hidden commands answer keys on the live page.
@@ -291,6 +297,27 @@ TEST_F(CtrlPanelTest, WifiBrightnessGoesToTheCamera) {
     Click(Id::kBrightnessUpBtn, 2);
     ASSERT_TRUE(RunUntil([&] { return wifi.Writes().size() == 2; }));
     EXPECT_EQ(wifi.Writes(), (std::vector<int>{60, 80}));
+    EXPECT_EQ(video_->Values().brightness, 256);
+}
+
+// Beside an RTSP stream the brightness requests go to the camera's HTTP port
+// (HttpPort), here the simulator's: one press up takes its level from 60 to 80.
+TEST_F(CtrlPanelTest, WifiBrightnessBesideAnRtspStreamGoesToTheHttpPort) {
+    NetworkCamera simulator = NetworkCamera::Simulator(WIFI_CAMSIM, {"--size", "320x240"});
+    ASSERT_TRUE(simulator.Running());
+    const auto library =
+        std::make_shared<MlCamera>(std::string(ORVEX_PROGRAM_DIR) + "/" + kMlCameraLibraryName);
+    ASSERT_TRUE(library->IsLoaded());
+    ASSERT_EQ(library->SendGetDeviceValue(simulator.Address(), kMlBrightnessLevel), 60);
+    config_.profile.WIFI = 1;
+    config_.wifiCamera = {"127.0.0.1", FreeLocalPort(), WifiCameraAddress::Stream::Rtsp,
+                          simulator.Port()};
+    MakePanel(nullptr, library);
+    OpenLive();
+    Click(Id::kBrightnessUpBtn);
+    EXPECT_TRUE(RunUntil([&] {
+        return library->SendGetDeviceValue(simulator.Address(), kMlBrightnessLevel) == 80;
+    }));
     EXPECT_EQ(video_->Values().brightness, 256);
 }
 

@@ -1,7 +1,7 @@
 // The WiFi camera source with our camera library against the simulator: the
 // pictures, keys and mode the live window takes, its start and stop, and a
-// camera that stalls or goes away and comes back (also run under
-// ThreadSanitizer).
+// camera that stalls, goes away and comes back, or sends pictures that cannot
+// be decoded (also run under ThreadSanitizer).
 
 #include "camera/WifiCamera.h"
 
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "camera/MlCamera.h"
 #include "frames/FrameMailbox.h"
@@ -106,6 +107,19 @@ TEST(WifiCamera, SizeChangeIsFollowedAndMadeUpSizesSkipped) {
     EXPECT_EQ(sizes, (std::set<std::pair<int, int>>{{320, 240}}));
 }
 
+// A camera that keeps sending complete pictures that cannot be decoded (each
+// claims 60000 x 60000 pixels) has no signal, like a silent one, and stays so
+// through its reconnections; none of its pictures reaches the mailbox.
+TEST(WifiCamera, PicturesThatCannotBeDecodedAreNoSignal) {
+    NetworkCamera simulator = Simulator({"--undecodable-from", "1"});
+    ASSERT_TRUE(simulator.Running());
+    CWifiCamera camera(Library(), simulator.Address());
+    ASSERT_TRUE(camera.Start());
+    EXPECT_TRUE(WaitFor([&] { return !camera.HasSignal(); }, seconds(10)));
+    EXPECT_FALSE(NextPicture(camera, milliseconds(2500)));
+    EXPECT_FALSE(camera.HasSignal());
+}
+
 TEST(WifiCamera, SecondStartStartsNothing) {
     // The fake library counts the previews it was asked to start.
     const auto library = std::make_shared<MlCamera>(FAKE_ML_CAMERA);
@@ -124,14 +138,31 @@ TEST(WifiCamera, SecondStartStartsNothing) {
     dlclose(fake);
 }
 
-TEST(WifiCamera, AbsentCameraDoesNotStart) {
-    const std::string absent = "127.0.0.1:" + std::to_string(FreeLocalPort());
+// A camera not there when the source starts: no signal at once, and the
+// source keeps looking for it, so the camera switched on 3 s later brings its
+// pictures. Without the camera library nothing starts.
+TEST(WifiCamera, AbsentCameraIsLookedForUntilItComes) {
+    const int port = FreeLocalPort();
+    const std::string absent = "127.0.0.1:" + std::to_string(port);
     CWifiCamera camera(Library(), absent);
-    EXPECT_FALSE(camera.Start());
-    EXPECT_FALSE(camera.IsRunning());
-    EXPECT_EQ(OpenWifiCamera(Library(), absent), nullptr);
-    CWifiCamera noLibrary(std::make_shared<MlCamera>("/nonexistent/libml_camera.so"), absent);
-    EXPECT_FALSE(noLibrary.Start());
+    ASSERT_TRUE(camera.Start());
+    EXPECT_TRUE(camera.IsRunning());
+    EXPECT_FALSE(camera.HasSignal());
+    EXPECT_FALSE(NextPicture(camera, milliseconds(0)));
+
+    std::this_thread::sleep_for(seconds(3));
+    NetworkCamera simulator = Simulator({}, port);
+    ASSERT_TRUE(simulator.Running());
+    EXPECT_TRUE(WaitFor([&] { return camera.HasSignal(); }, seconds(10)));
+    const std::optional<Taken> picture = NextPicture(camera);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 320);
+
+    const auto noLibrary = std::make_shared<MlCamera>("/nonexistent/libml_camera.so");
+    CWifiCamera unloaded(noLibrary, absent);
+    EXPECT_FALSE(unloaded.Start());
+    EXPECT_FALSE(unloaded.IsRunning());
+    EXPECT_EQ(OpenWifiCamera(noLibrary, absent), nullptr);
 }
 
 TEST(WifiCamera, StopDuringAStallReturnsPromptly) {

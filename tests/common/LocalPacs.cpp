@@ -88,12 +88,25 @@ void LocalPacs::Stop() {
         return;
     }
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a stalled server takes the signal only once it goes on
     int status = 0;
     if (!WaitFor([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, std::chrono::seconds(10))) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }
     pid_ = -1;
+}
+
+void LocalPacs::Stall() {
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
+void LocalPacs::Resume() {
+    if (pid_ > 0) {
+        kill(pid_, SIGCONT);
+    }
 }
 
 std::string LocalPacs::Get(const std::string& path, bool* ok) const {

@@ -20,6 +20,10 @@ class LocalPacs {
     bool Start();
     void Stop();
     bool Running() const { return pid_ > 0; }
+    // Stalls the server (SIGSTOP): connections are taken by the system and
+    // never answered, as by an archive that hangs. Resume lets it go on.
+    void Stall();
+    void Resume();
 
     int DicomPort() const { return dicomPort_; }
     int HttpPort() const { return httpPort_; }

@@ -89,9 +89,9 @@ NetworkCamera NetworkCamera::Ffmpeg(const std::string& size, const std::string& 
     return camera;
 }
 
-NetworkCamera NetworkCamera::Rtsp(const std::string& script, int rate) {
+NetworkCamera NetworkCamera::Rtsp(const std::string& script, int rate, int port) {
     NetworkCamera camera;
-    camera.port_ = FreeLocalPort();
+    camera.port_ = port != 0 ? port : FreeLocalPort();
     // Debian's Python, which has the GStreamer bindings (python3-gi).
     camera.pid_ = StartProgram(
         {"/usr/bin/python3", script, std::to_string(camera.port_), std::to_string(rate)});

@@ -27,9 +27,10 @@ class NetworkCamera {
                                 bool multipartType, int rate = 20);
 
     // GStreamer's RTSP server (`script`: tests/common/rtsp_server.py) serving
-    // colour bars at rtsp://127.0.0.1:port/live. Returns once it listens; not
-    // running when GStreamer's RTSP server is not installed.
-    static NetworkCamera Rtsp(const std::string& script, int rate = 20);
+    // colour bars at rtsp://127.0.0.1:port/live, on `port` (0: a free one).
+    // Returns once it listens; not running when GStreamer's RTSP server is not
+    // installed.
+    static NetworkCamera Rtsp(const std::string& script, int rate = 20, int port = 0);
 
     bool Running() const { return pid_ > 0; }
     int Pid() const { return pid_; }

@@ -102,3 +102,10 @@ std::set<std::string> ExportedSymbols(const std::string& library) {
     }
     return exported;
 }
+
+std::string DecodePictureAt(const std::string& path, double seconds) {
+    const ToolResult result =
+        RunTool({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
+                 "1", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    return result.exitCode == 0 ? result.output : std::string();
+}

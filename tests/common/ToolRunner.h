@@ -27,6 +27,10 @@ std::map<std::string, std::string> ProbeVideo(const std::string& path);
 // from `nm -D --defined-only`. Empty when nm fails.
 std::set<std::string> ExportedSymbols(const std::string& library);
 
+// The picture ffmpeg decodes at `seconds` into a video file, as 32-bit B, G,
+// R, A rows at the file's size; empty when ffmpeg fails.
+std::string DecodePictureAt(const std::string& path, double seconds);
+
 // Opens a case that checks a library's exports. nm reads the file outside the
 // test process, and the library that ships is the plain build's (a sanitizer
 // build's also exports the runtime's hooks), so the sanitizer builds skip it.

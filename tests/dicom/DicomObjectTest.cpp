@@ -3,6 +3,9 @@
 
 #include "dicom/DicomObject.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -173,6 +176,17 @@ TEST_F(DicomObjectTest, AcquisitionTimeComesFromTheNameElseTheFile) {
     program_.Write("other.jpg", "x");
     const std::time_t before = std::time(nullptr) - 5;
     EXPECT_GE(AcquisitionTime(Path("other.jpg")), before);
+    // A name that is no real moment (found by fuzzing: year 0 gave a date of
+    // five digits) and a file time beyond DICOM's years give the file's time
+    // or now, always a date of eight digits.
+    for (const char* name :
+         {"VX00001341086988.jpg", "VX20241399250000.jpg", "VX99991231235999.jpg"}) {
+        program_.Write(name, "x");
+        EXPECT_GE(AcquisitionTime(Path(name)), before) << name;
+    }
+    const timespec far[2] = {{400'000'000'000, 0}, {400'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path("other.jpg").c_str(), far, 0), 0);
+    EXPECT_EQ(DicomDate(AcquisitionTime(Path("other.jpg"))).size(), 8u);
 }
 
 }  // namespace

@@ -120,16 +120,18 @@ TEST_F(PacsTest, QueueWaitsWhileTheArchiveIsDownThenSendsEachOnce) {
     EXPECT_EQ(changes, 0);
 
     ASSERT_TRUE(pacs_.Start());
-    ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent); }, 20s));
+    // The worker tells of each outcome just after recording it.
+    ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent) && changes >= 3; }, 20s));
     EXPECT_EQ(pacs_.Instances().size(), 3u);
-    EXPECT_GE(changes, 3);
-    // A picture taken later is handed over without waiting and goes out; a
+    // A picture taken later is queued, the worker woken, and it goes out; a
     // file outside the media root is not taken.
     const std::string later = Media("VX20240305110000.jpg");
     MakeJpeg(later);
     program_.Write("stray.jpg", "jpeg");
-    sender.Submit((program_ / "stray.jpg").string());
-    sender.Submit(later);
+    std::string error;
+    EXPECT_FALSE(queue_.Enqueue((program_ / "stray.jpg").string(), "patientdata", &error));
+    ASSERT_TRUE(queue_.Enqueue(later, "Ann", &error)) << error;
+    sender.Wake();
     ASSERT_TRUE(WaitFor(
         [&] {
             const auto job = queue_.JobOf(later);
@@ -184,6 +186,91 @@ TEST_F(PacsTest, KilledWhileSendingLosesNothingAndDuplicatesNothing) {
     }
     for (const auto& file : files) {
         EXPECT_EQ(uids.count(queue_.JobOf(file)->sopInstanceUid), 1u) << file;
+    }
+}
+
+// The program killed (SIGKILL) at the points where a file could be lost: right
+// after a picture or a recording was handed over while the archive hangs (it
+// takes the connection and never answers), and in the middle of sending.
+// After a restart every file is in the archive exactly once, each under the
+// instance UID its job was given.
+TEST_F(PacsTest, KilledAtAnyPointEveryFileReachesTheArchiveOnce) {
+    const PacsSettings settings = LoopbackSettings(pacs_.DicomPort());
+    const struct {
+        const char* point;
+        int pictures;
+        bool recording;
+        bool stalled;
+    } cases[] = {
+        {"right after a picture, the archive hanging", 2, false, true},
+        {"right after a recording's stop, the archive hanging", 1, true, true},
+        {"in the middle of sending", 12, false, false},
+    };
+    int round = 0;
+    std::size_t stored = 0;
+    for (const auto& c : cases) {
+        std::vector<std::string> files;
+        for (int i = 0; i < c.pictures; ++i) {
+            files.push_back(Media("VX2024030612" + std::to_string(10 + round) + "0" +
+                                  std::to_string(i) + ".jpg"));
+            ASSERT_FALSE(MakeJpeg(files.back(), 1280, 960).empty());
+        }
+        if (c.recording) {
+            files.push_back(Media("VX2024030612" + std::to_string(10 + round) + "59.mp4"));
+            ASSERT_TRUE(MakeRecording(files.back(), 30));
+        }
+        ++round;
+        if (c.stalled) {
+            pacs_.Stall();
+        }
+        int handedOver[2];
+        ASSERT_EQ(pipe(handedOver), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program: each file queued as the live view hands it over.
+            SendQueue queue(SendQueue::DefaultFolder());
+            PacsSender sender(queue, settings, kQuickRetry, {});
+            for (const std::string& file : files) {
+                std::string error;
+                if (!queue.Enqueue(file, "Ann", &error)) {
+                    _exit(1);
+                }
+                sender.Wake();
+                if (c.stalled) {
+                    std::this_thread::sleep_for(100ms);  // the worker hangs on the first
+                }
+            }
+            [[maybe_unused]] const ssize_t n = write(handedOver[1], "x", 1);
+            std::this_thread::sleep_for(60s);
+            _exit(0);
+        }
+        close(handedOver[1]);
+        char done = 0;
+        const bool handed = read(handedOver[0], &done, 1) == 1;
+        close(handedOver[0]);
+        bool midway = true;
+        if (!c.stalled) {
+            midway = WaitFor([&] { return pacs_.Instances().size() > stored; }, 30s);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        pacs_.Resume();
+        ASSERT_TRUE(handed) << c.point;
+        ASSERT_TRUE(midway) << c.point;
+
+        PacsSender restarted(queue_, settings, kQuickRetry, {});
+        ASSERT_TRUE(WaitFor([&] { return AllIn(files, SendState::Sent); }, 60s)) << c.point;
+        stored += files.size();
+        const auto instances = pacs_.Instances();
+        EXPECT_EQ(instances.size(), stored) << c.point;
+        std::multiset<std::string> uids;
+        for (const auto& id : instances) {
+            uids.insert(pacs_.Tag(id, "SOPInstanceUID"));
+        }
+        for (const auto& file : files) {
+            EXPECT_EQ(uids.count(queue_.JobOf(file)->sopInstanceUid), 1u) << c.point << file;
+        }
     }
 }
 

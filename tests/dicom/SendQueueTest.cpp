@@ -1,12 +1,17 @@
 // The send queue's job files: what is queued once, what again, what survives
-// a restart, and what is never queued.
+// a restart or a moved data folder, what is never queued, and the start-up's
+// reconciliation of files without a job.
 
 #include "dicom/SendQueue.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "dicom/PatientIdentity.h"
 #include "store/MediaPaths.h"
@@ -136,6 +141,133 @@ TEST_F(SendQueueTest, PatientIdentityFallsBackToTheFolderName) {
     EXPECT_EQ(edited.id, "Ann");
     EXPECT_TRUE(edited.birthDate.empty());
     EXPECT_TRUE(edited.sex.empty());
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sets a file's last-write time, in ns since 1970.
+void SetWritten(const std::string& path, std::int64_t ns) {
+    const timespec times[2] = {{ns / 1000000000, ns % 1000000000},
+                               {ns / 1000000000, ns % 1000000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(SendQueueTest, AMovedDataFolderKeepsItsQueue) {
+    ASSERT_TRUE(queue_.Enqueue(picture_, "Ann", &error_)) << error_;
+    const SendJob queued = Job();
+    const std::string text = ReadText(
+        std::filesystem::path(SendQueue::DefaultFolder()) /
+        std::filesystem::directory_iterator(SendQueue::DefaultFolder())->path().filename());
+    EXPECT_TRUE(text.starts_with("File=patientdata/Ann/VX20240305101112.jpg\n"))
+        << "named relative to the data folder: " << text;
+
+    // The whole data folder moves; the program is pointed at its new place.
+    const std::filesystem::path moved = program_ / "moved";
+    std::filesystem::create_directory(moved);
+    std::filesystem::rename(program_ / "patientdata", moved / "patientdata");
+    std::filesystem::rename(program_ / "pacsqueue", moved / "pacsqueue");
+    SetDataFolder(moved.string());
+    SendQueue restarted(SendQueue::DefaultFolder());
+    const std::string picture = (moved / "patientdata/Ann/VX20240305101112.jpg").string();
+    const auto waiting = restarted.Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].file, picture);
+    EXPECT_EQ(waiting[0].sopInstanceUid, queued.sopInstanceUid);
+    ASSERT_TRUE(restarted.MarkSent(waiting[0]));
+    EXPECT_EQ(restarted.JobOf(picture)->state, SendState::Sent);
+}
+
+// A queue written before jobs named their file relative to the data folder:
+// its jobs are sent, and move to their new names on the way.
+TEST_F(SendQueueTest, JobsWithAbsoluteNamesOfAnOlderQueueAreKept) {
+    ASSERT_TRUE(queue_.Enqueue(picture_, "Ann", &error_)) << error_;
+    const SendJob queued = Job();
+    const std::filesystem::path folder = SendQueue::DefaultFolder();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "00000000000000aa.job")
+        << "File=/opt/old place/ORVEX/patientdata/Ann/VX20240305101112.jpg\nPatient=Ann\n"
+        << "Instance=" << queued.sopInstanceUid << "\nStudy=" << queued.studyUid
+        << "\nSeries=" << queued.seriesUid << "\nSize=4\nQueued=1\nState=waiting\n";
+    const auto waiting = queue_.Waiting();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].file, picture_);
+    EXPECT_FALSE(std::filesystem::exists(folder / "00000000000000aa.job"));
+    ASSERT_TRUE(Job().sopInstanceUid == queued.sopInstanceUid);
+    ASSERT_TRUE(queue_.MarkSent(waiting[0]));
+    EXPECT_EQ(Job().state, SendState::Sent);
+    EXPECT_TRUE(queue_.Waiting().empty());
+}
+
+TEST_F(SendQueueTest, FilesOfTheDefaultPatientAreNeverQueued) {
+    std::filesystem::create_directory(program_ / "patientdata/default");
+    const std::string unassigned = (program_ / "patientdata/default/VX20240305101112.jpg").string();
+    program_.Write("patientdata/default/VX20240305101112.jpg", "jpeg");
+    EXPECT_FALSE(queue_.Enqueue(unassigned, "default", &error_));
+    EXPECT_NE(error_.find("no patient"), std::string::npos) << error_;
+    EXPECT_FALSE(queue_.SendAgain(unassigned, "default", &error_));
+    EXPECT_FALSE(queue_.JobOf(unassigned));
+    EXPECT_EQ(queue_.Reconcile(0, std::numeric_limits<std::int64_t>::max()), 1)
+        << "only Ann's picture";
+    EXPECT_FALSE(queue_.JobOf(unassigned));
+}
+
+TEST_F(SendQueueTest, AutoSendSinceIsKeptFromTheFirstStart) {
+    EXPECT_EQ(queue_.AutoSendSince(1000), 1000) << "recorded at the first start";
+    EXPECT_EQ(SendQueue(SendQueue::DefaultFolder()).AutoSendSince(5000), 1000) << "and kept";
+    program_.Write("pacsqueue/autosend-since", "yesterday\n");
+    EXPECT_EQ(queue_.AutoSendSince(7000), 7000) << "a damaged record lets nothing old out";
+    EXPECT_EQ(queue_.AutoSendSince(9000), 7000);
+}
+
+// Files without a job are queued at start when written after AutoSend was
+// first on and before this start; nothing else changes.
+TEST_F(SendQueueTest, ReconcileQueuesOnlyFilesWithoutAJobWrittenSinceAutoSend) {
+    constexpr std::int64_t kSince = 1700000000'000000000;
+    constexpr std::int64_t kStart = kSince + 3600'000000000;
+    std::filesystem::create_directory(program_ / "patientdata/Bob");
+    std::filesystem::create_directory(program_ / "patientdata/default");
+    std::filesystem::create_directory(program_ / "elsewhere");
+    const struct {
+        const char* file;
+        std::int64_t writtenNs;
+        bool queued;
+    } cases[] = {
+        {"Ann/VX20231114230000.jpg", kSince + 1, true},
+        {"Bob/VX20231114230001.mp4", kStart - 1, true},
+        {"Bob/VX20231114230001.mp4.copy", kSince + 1, false},  // not a media name
+        {"Ann/VX20231114220000.jpg", kSince - 1, false},       // older than AutoSend
+        {"Ann/VX20231115000000.jpg", kStart + 1, false},       // this run's own
+        {"default/VX20231114230002.jpg", kSince + 1, false},   // no patient
+        {"Ann/VX20231114230003.jpg", kSince + 1, false},       // failed before: stays failed
+    };
+    for (const auto& c : cases) {
+        program_.Write(std::string("patientdata/") + c.file, "media");
+        SetWritten((program_ / "patientdata" / c.file).string(), c.writtenNs);
+    }
+    const std::string failed = (program_ / "patientdata/Ann/VX20231114230003.jpg").string();
+    ASSERT_TRUE(queue_.Enqueue(failed, "Ann", &error_));
+    ASSERT_TRUE(queue_.MarkFailed(*queue_.JobOf(failed), "refused"));
+    // Links are not followed: a file that is a link, a patient that is a link.
+    program_.Write("elsewhere/VX20231114230004.jpg", "media");
+    std::filesystem::create_symlink(program_ / "elsewhere/VX20231114230004.jpg",
+                                    program_ / "patientdata/Ann/VX20231114230004.jpg");
+    std::filesystem::create_directory_symlink(program_ / "elsewhere",
+                                              program_ / "patientdata/Linked");
+    SetWritten((program_ / "elsewhere/VX20231114230004.jpg").string(), kSince + 1);
+    SetWritten(picture_, kSince - 1);
+
+    EXPECT_EQ(queue_.Reconcile(kSince, kStart), 2);
+    for (const auto& c : cases) {
+        const auto job = queue_.JobOf((program_ / "patientdata" / c.file).string());
+        EXPECT_EQ(job && job->state == SendState::Waiting, c.queued) << c.file;
+    }
+    EXPECT_EQ(queue_.JobOf(failed)->state, SendState::Failed);
+    EXPECT_EQ(queue_.Waiting().size(), 2u) << "nothing through a link";
+    EXPECT_EQ(queue_.Reconcile(kSince, kStart), 0) << "queued once";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The annotate tool on a real file: a stroke over a letterboxed picture lands
-// where the pointer was, a second save changes nothing, and bad input fails
-// with status 2.
+// where the pointer was in the marked copy, a second save changes nothing,
+// and bad input fails with status 2.
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,9 @@ TEST_F(AnnotateTool, StrokeLandsUnderThePointerAndSavesOnce) {
     const ToolResult first =
         Run({once, "1680x1080", "pen", "0xFF000000", "0", "3", "840,100", "900,100", "save"});
     ASSERT_EQ(first.exitCode, 0);
-    EXPECT_EQ(first.output, "saved 1\n");
-    const QImage saved(QString::fromStdString(once));
+    const std::string onceCopy = (folder_ / "once_m.jpg").string();
+    EXPECT_EQ(first.output, "saved " + onceCopy + "\n");
+    const QImage saved(QString::fromStdString(onceCopy));
     ASSERT_EQ(saved.size(), QSize(1280, 720));
     for (int x = 640; x <= 685; x += 5) {
         EXPECT_LT(qGray(saved.pixel(x, 25)), 40) << x;
@@ -53,8 +54,10 @@ TEST_F(AnnotateTool, StrokeLandsUnderThePointerAndSavesOnce) {
     const std::string twice = GreyPicture("twice.jpg");
     const ToolResult second = Run(
         {twice, "1680x1080", "pen", "0xFF000000", "0", "3", "840,100", "900,100", "save", "save"});
-    EXPECT_EQ(second.output, "saved 1\nsaved 0\n");
-    EXPECT_EQ(ReadBytes(twice), ReadBytes(once));
+    const std::string twiceCopy = (folder_ / "twice_m.jpg").string();
+    EXPECT_EQ(second.output, "saved " + twiceCopy + "\nnothing to save\n");
+    EXPECT_EQ(ReadBytes(twiceCopy), ReadBytes(onceCopy));
+    EXPECT_EQ(ReadBytes(twice), ReadBytes(once)) << "the pictures themselves are unmarked";
 }
 
 TEST_F(AnnotateTool, UndoZoomTextAndBadInput) {
@@ -63,14 +66,14 @@ TEST_F(AnnotateTool, UndoZoomTextAndBadInput) {
     EXPECT_EQ(Run({picture, "1680x1080", "pen", "0xFF000000", "0", "3", "840,100", "900,100",
                    "undo", "save"})
                   .output,
-              "saved 0\n");
+              "nothing to save\n");
     EXPECT_EQ(ReadBytes(picture), unmarked);
     // With zoom the window's centre is the picture's centre.
     ASSERT_EQ(Run({picture, "1680x1080", "zoom", "on", "eraser", "3", "0,0", "text", "0xFF0566D3",
                    "840,540", "left", "drum", "save"})
                   .output,
-              "saved 1\n");
-    const QImage saved(QString::fromStdString(picture));
+              "saved " + (folder_ / "p_m.jpg").string() + "\n");
+    const QImage saved(QString::fromStdString((folder_ / "p_m.jpg").string()));
     int blue = 0;
     for (int y = 360; y < 380; ++y) {
         for (int x = 640; x < 700; ++x) {

@@ -1,6 +1,6 @@
 // The viewer's drawing mode offscreen, on the real viewer: mouse, touch and
 // tablet strokes, the pointer over a letterboxed picture, the lens, the text
-// box, undo, and saving over the picture's file with its failures.
+// box, undo, and saving the marked copy beside the picture with its failures.
 
 #include "drawing/DrawingMode.h"
 
@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "store/MediaListing.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/MediaFolder.h"
 #include "tests/common/UnprivilegedFileAccess.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000;
+using Outcome = CDrawingMode::SaveOutcome;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -257,18 +259,18 @@ TEST_F(DrawingModeTest, LensDoublesThePixelsAroundThePointerAndOnlyForTheLens) {
 }
 
 TEST_F(DrawingModeTest, TextBoxEndsIntoATextStrokeBeforeASave) {
-    const std::string path = OpenGrey("VX20200101000006.jpg");
+    OpenGrey("VX20200101000006.jpg");
     drawing_->SetTool(CDrawingMode::ToolText);
     drawing_->SetPenColour(kBlack);
     Mouse(QEvent::MouseButtonPress, {840, 300}, Qt::LeftButton);
     auto* box = viewer_->findChild<CInPlaceEidt*>();
     ASSERT_NE(box, nullptr);
     QTest::keyClicks(box, QStringLiteral("WWWW"));
-    ASSERT_EQ(drawing_->SaveAnnotated(), 1) << "the open box's text is saved";
+    ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved) << "the open box's text is saved";
     ASSERT_EQ(drawing_->Layer().Strokes().size(), 1u);
     EXPECT_EQ(drawing_->Layer().Strokes()[0].text, QStringLiteral("WWWW"));
     EXPECT_EQ(drawing_->Layer().Strokes()[0].textRect.topLeft(), QPoint(640, 177));
-    const QImage saved(QString::fromStdString(path));
+    const QImage saved(QString::fromStdString(drawing_->MarkedCopy()));
     int dark = 0;
     for (int y = 177; y < 200; ++y) {
         for (int x = 640; x < 700; ++x) {
@@ -282,96 +284,160 @@ TEST_F(DrawingModeTest, TextBoxEndsIntoATextStrokeBeforeASave) {
     EXPECT_EQ(drawing_->Layer().Strokes().size(), 1u);
 }
 
-TEST_F(DrawingModeTest, SaveWritesTheMarkWhereItWasDrawnOnceAndInTheNamedFormat) {
+TEST_F(DrawingModeTest, SaveWritesOneMarkedCopyBesideTheUntouchedOriginal) {
     const std::string path = OpenGrey("VX20200101000007.jpg");
-    EXPECT_EQ(drawing_->SaveAnnotated(), 0) << "nothing drawn, nothing written";
+    const std::string original = ReadBytes(path);
+    EXPECT_EQ(drawing_->SaveAnnotated(), Outcome::Nothing) << "nothing drawn, nothing written";
     drawing_->SetPenSize(3);
     drawing_->SetPenShape(1);
     drawing_->SetPenColour(0xFFFF0100);
     Drag({{840, 100}, {900, 100}});
-    ASSERT_EQ(drawing_->SaveAnnotated(), 1);
-    const std::string first = ReadBytes(path);
+    ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved);
+    const std::string copy = media_.Path("VX20200101000007_m.jpg");
+    ASSERT_EQ(drawing_->MarkedCopy(), copy);
+    EXPECT_EQ(viewer_->Path(), copy) << "the viewer shows the marked copy";
+    EXPECT_EQ(ReadBytes(path), original) << "the picture taken is never written";
+    const std::string first = ReadBytes(copy);
     EXPECT_EQ(first.substr(0, 2), "\xFF\xD8");
-    const QImage saved(QString::fromStdString(path));
+    const QImage saved(QString::fromStdString(copy));
     ASSERT_EQ(saved.size(), QSize(1280, 720));
     // The marker at 0x50 over grey: (255 * 80 + 128 * 175) / 255 = 168 red.
     EXPECT_NEAR(qRed(saved.pixel(660, 25)), 168, 8);
     EXPECT_NEAR(qGreen(saved.pixel(660, 25)), 88, 8);
     EXPECT_NEAR(Grey(saved.pixel(660, 66)), 128, 3) << "not where the whole area maps it";
-    EXPECT_EQ(drawing_->SaveAnnotated(), 0) << "nothing new";
-    EXPECT_EQ(ReadBytes(path), first);
+    // The browser lists the copy as a picture of its own, the newest.
+    const std::vector<MediaFile> listed = ListFolderMedia(media_.Folder().string());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].path, copy);
+    EXPECT_EQ(listed[0].kind, MediaKind::Picture);
+    EXPECT_EQ(drawing_->SaveAnnotated(), Outcome::Nothing) << "nothing new";
 
-    // Undo, then the same stroke again: the file is the same, not darker.
+    // Undo, then the same stroke again: the same copy, the same bytes, not darker.
     drawing_->UndoStroke();
     Drag({{840, 100}, {900, 100}});
-    ASSERT_EQ(drawing_->SaveAnnotated(), 1);
-    EXPECT_EQ(ReadBytes(path), first);
-    // Undone after a save, the stroke leaves the next save.
+    ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved);
+    EXPECT_EQ(ReadBytes(copy), first);
+    // Undone after a save, the stroke leaves the next save of that same copy.
     drawing_->UndoStroke();
-    ASSERT_EQ(drawing_->SaveAnnotated(), 1);
-    EXPECT_NEAR(Grey(QImage(QString::fromStdString(path)).pixel(660, 25)), 128, 3);
+    ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved);
+    EXPECT_NEAR(Grey(QImage(QString::fromStdString(copy)).pixel(660, 25)), 128, 3);
     EXPECT_NEAR(Grey(viewer_->CopyPicture().pixel(660, 25)), 128, 3)
         << "the viewer shows what was saved";
+    EXPECT_EQ(Names(media_.Folder()),
+              (std::set<std::string>{"VX20200101000007.jpg", "VX20200101000007_m.jpg"}))
+        << "one marked copy per visit";
+    EXPECT_EQ(ReadBytes(path), original);
 
-    // PNG stays PNG, BMP stays BMP; a name of no picture format is not written.
-    for (const char* name : {"VX20200101000008.png", "VX20200101000009.bmp"}) {
-        const std::string other = OpenGrey(name, {640, 360}, "JPG");
-        Drag({{840, 100}, {900, 100}});
-        ASSERT_EQ(drawing_->SaveAnnotated(), 1) << name;
-        const std::string bytes = ReadBytes(other);
-        EXPECT_EQ(bytes.substr(0, 2), std::string(name).ends_with("png") ? "\x89P" : "BM");
-        const QImage back(QString::fromStdString(other));
-        EXPECT_NEAR(qRed(back.pixel(330, 12)), 168, 2) << name;
+    // A new visit on the same picture makes another copy; PNG stays PNG, BMP stays BMP.
+    const struct {
+        const char* name;
+        const char* copy;
+        const char* magic;
+    } visits[] = {{"VX20200101000007.jpg", "VX20200101000007_m2.jpg", "\xFF\xD8"},
+                  {"VX20200101000008.png", "VX20200101000008_m.png", "\x89P"},
+                  {"VX20200101000009.bmp", "VX20200101000009_m.bmp", "BM"}};
+    for (const auto& v : visits) {
         drawing_->ClearStrokes();
+        const std::string picture = media_.Path(v.name);
+        if (!std::filesystem::exists(picture)) {
+            media_.Picture(v.name, {640, 360}, QColor(128, 128, 128), 0, "JPG");
+        }
+        ASSERT_EQ(viewer_->OpenMediaFile(picture), 1);
+        ASSERT_EQ(drawing_->PrepareAnnotation(), 1);
+        const std::string before = ReadBytes(picture);
+        Drag({{840, 100}, {900, 100}});
+        ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved) << v.name;
+        EXPECT_EQ(drawing_->MarkedCopy(), media_.Path(v.copy));
+        EXPECT_EQ(ReadBytes(media_.Path(v.copy)).substr(0, 2), v.magic) << v.name;
+        EXPECT_EQ(ReadBytes(picture), before) << v.name;
     }
 }
 
-TEST_F(DrawingModeTest, FailedSavesChangeNothingOnDisk) {
+// Names taken by a file or a link are passed over, and a copy swapped for a
+// link while the page is open is replaced, never written through.
+TEST_F(DrawingModeTest, MarkedCopiesNeverReplaceOrFollowAnything) {
+    const std::filesystem::path outside = media_.Folder().parent_path() / "outside.jpg";
+    std::ofstream(outside) << "not ours";
+    const std::string path = OpenGrey("VX20200101000020.jpg");
+    std::ofstream(media_.Path("VX20200101000020_m.jpg")) << "a file";
+    std::filesystem::create_symlink(outside, media_.Path("VX20200101000020_m2.jpg"));
+    // The picture itself becomes a link to that file while the page is open.
+    std::filesystem::rename(path, path + ".kept");
+    std::filesystem::create_symlink(outside, path);
+
+    Drag({{840, 100}, {900, 100}});
+    ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved);
+    const std::string copy = media_.Path("VX20200101000020_m3.jpg");
+    EXPECT_EQ(drawing_->MarkedCopy(), copy);
+    EXPECT_EQ(ReadBytes(media_.Path("VX20200101000020_m.jpg")), "a file");
+
+    std::filesystem::remove(copy);
+    std::filesystem::create_symlink(outside, copy);
+    Drag({{840, 200}, {900, 200}});
+    ASSERT_EQ(drawing_->SaveAnnotated(), Outcome::Saved);
+    EXPECT_FALSE(std::filesystem::is_symlink(copy)) << "the link is replaced by the copy";
+    EXPECT_EQ(ReadBytes(copy).substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(ReadBytes(outside.string()), "not ours");
+}
+
+TEST_F(DrawingModeTest, FailedSavesChangeNothingOnDiskAndSayWhy) {
     const struct {
         const char* what;
         int kind;
-    } cases[] = {{"full disk", 0}, {"folder removed", 1}, {"file without write bits", 2}};
+        const char* reason;
+    } cases[] = {{"full disk", 0, "the file size limit is reached"},
+                 {"folder removed", 1, "the patient folder is missing"},
+                 {"read-only folder", 2, "the patient folder cannot be written"}};
     for (const auto& c : cases) {
         const std::string name = std::string("VX2020010200000") + std::to_string(c.kind) + ".jpg";
         const std::string path = OpenGrey(name);
         const std::string bytes = ReadBytes(path);
         const QImage shown = viewer_->CopyPicture();
         Drag({{840, 100}, {900, 100}});
-        int saved = -1;
+        Outcome saved = Outcome::Saved;
+        std::string reason;
         switch (c.kind) {
             case 0: {
                 const FileSizeLimit limit(1000);
-                saved = drawing_->SaveAnnotated();
+                saved = drawing_->SaveAnnotated(&reason);
                 break;
             }
             case 1: {
                 const std::filesystem::path aside = media_.Folder().string() + ".aside";
                 std::filesystem::rename(media_.Folder(), aside);
-                saved = drawing_->SaveAnnotated();
+                saved = drawing_->SaveAnnotated(&reason);
                 EXPECT_FALSE(std::filesystem::exists(media_.Folder())) << "nothing made anew";
                 std::filesystem::rename(aside, media_.Folder());
                 break;
             }
             default: {
                 std::filesystem::permissions(
-                    path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-                const UnprivilegedFileAccess user;
-                if (!user.Active()) {
+                    media_.Folder(),
+                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+                {
+                    const UnprivilegedFileAccess user;
+                    if (user.Active()) {
+                        saved = drawing_->SaveAnnotated(&reason);
+                    }
+                }
+                std::filesystem::permissions(media_.Folder(), std::filesystem::perms::owner_all);
+                if (saved == Outcome::Saved) {
                     GTEST_SKIP() << "file permissions cannot be put in force";
                 }
-                saved = drawing_->SaveAnnotated();
                 break;
             }
         }
-        EXPECT_EQ(saved, 0) << c.what;
+        EXPECT_EQ(saved, Outcome::Failed) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
         EXPECT_EQ(ReadBytes(path), bytes) << c.what;
         EXPECT_EQ(viewer_->CopyPicture(), shown) << c.what;
+        EXPECT_EQ(viewer_->Path(), path) << c.what;
         std::set<std::string> expected;
         for (int k = 0; k <= c.kind; ++k) {
             expected.insert(std::string("VX2020010200000") + std::to_string(k) + ".jpg");
         }
-        EXPECT_EQ(Names(media_.Folder()), expected) << c.what << ": no temporary file is left";
-        EXPECT_TRUE(drawing_->HasUnsavedChanges()) << c.what;
+        EXPECT_EQ(Names(media_.Folder()), expected) << c.what << ": no copy, no temporary file";
+        EXPECT_TRUE(drawing_->HasUnsavedChanges()) << c.what << ": the marks are kept";
         drawing_->ClearStrokes();
     }
 }
@@ -382,14 +448,14 @@ TEST_F(DrawingModeTest, OnlyThePictureDrawnOnIsWritten) {
     ASSERT_EQ(viewer_->OpenMediaFile(recording), 1);
     EXPECT_EQ(drawing_->PrepareAnnotation(), 0);
     Drag({{840, 100}, {900, 100}});
-    EXPECT_EQ(drawing_->SaveAnnotated(), 0);
+    EXPECT_EQ(drawing_->SaveAnnotated(), Outcome::Nothing);
     EXPECT_EQ(ReadBytes(recording), bytes);
 
     // Nor is a picture that a recording replaced in the viewer while drawing.
     OpenGrey("VX20200101000011.jpg");
     Drag({{840, 100}, {900, 100}});
     ASSERT_EQ(viewer_->OpenMediaFile(recording), 1);
-    EXPECT_EQ(drawing_->SaveAnnotated(), 0);
+    EXPECT_EQ(drawing_->SaveAnnotated(), Outcome::Nothing);
     EXPECT_EQ(ReadBytes(recording), bytes);
 
     // Nor another picture shown meanwhile: the marks belong to the first.
@@ -399,8 +465,9 @@ TEST_F(DrawingModeTest, OnlyThePictureDrawnOnIsWritten) {
         media_.Picture("VX20200101000013.jpg", {1280, 720}, QColor(20, 200, 20), 0);
     const std::string otherBytes = ReadBytes(other);
     ASSERT_EQ(viewer_->OpenMediaFile(other), 1);
-    EXPECT_EQ(drawing_->SaveAnnotated(), 0);
+    EXPECT_EQ(drawing_->SaveAnnotated(), Outcome::Nothing);
     EXPECT_EQ(ReadBytes(other), otherBytes);
+    EXPECT_EQ(Names(media_.Folder()).size(), 4u) << "no marked copy of anything";
 }
 
 }  // namespace

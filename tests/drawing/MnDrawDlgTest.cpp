@@ -219,7 +219,12 @@ TEST_F(DrawPanelTest, SaveTellsTheBrowserOnlyAfterAWrite) {
     {
         const UnprivilegedFileAccess user;
         if (user.Active()) {
+            BoxAnswers answers({QMessageBox::Ok});
             EXPECT_EQ(panel_->OnSave(), 0);
+            EXPECT_EQ(answers.texts, std::vector<QString>{QStringLiteral(
+                                         "The drawing was not saved: the patient folder "
+                                         "cannot be written.")})
+                << "a failed save says why on the page";
             EXPECT_EQ(Refreshes(), 1) << "a failed write posts no refresh";
         }
     }
@@ -233,15 +238,24 @@ TEST_F(DrawPanelTest, SaveTellsTheBrowserOnlyAfterAWrite) {
 }
 
 TEST_F(DrawPanelTest, LeavingOffersToSaveUnsavedStrokes) {
-    const std::string before = [&] {
-        std::ifstream in(path_, std::ios::binary);
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    };
+    const std::string before = read(path_);
     Stroke();
     {
-        BoxAnswers answers({QMessageBox::No});
-        panel_->LeavePage();
+        // Cancel stays on the page with the marks.
+        BoxAnswers answers({QMessageBox::Cancel});
+        EXPECT_FALSE(panel_->LeavePage());
         ASSERT_EQ(answers.texts, std::vector<QString>{QStringLiteral("Save the drawing?")});
+        EXPECT_EQ(answers.defaults, std::vector<QMessageBox::StandardButton>{QMessageBox::Yes});
+    }
+    EXPECT_TRUE(drawing_->HasUnsavedChanges());
+    {
+        BoxAnswers answers({QMessageBox::No});
+        EXPECT_TRUE(panel_->LeavePage());
+        EXPECT_EQ(answers.texts.size(), 1u);
     }
     EXPECT_FALSE(drawing_->Layer().HasLayer()) << "the strokes are released";
     EXPECT_EQ(Refreshes(), 0);
@@ -250,19 +264,35 @@ TEST_F(DrawPanelTest, LeavingOffersToSaveUnsavedStrokes) {
     panel_->EnterPage();
     drawing_->SetPenSize(3);
     Stroke();
+    // Yes with a save that fails: the reason, and the page stays with its marks.
+    std::filesystem::permissions(
+        media_.Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        const UnprivilegedFileAccess user;
+        if (user.Active()) {
+            BoxAnswers answers({QMessageBox::Yes, QMessageBox::Ok});
+            EXPECT_FALSE(panel_->LeavePage());
+            EXPECT_EQ(answers.texts.size(), 2u);
+            EXPECT_TRUE(drawing_->HasUnsavedChanges());
+        }
+    }
+    std::filesystem::permissions(media_.Folder(), std::filesystem::perms::owner_all);
     {
         BoxAnswers answers({QMessageBox::Yes});
-        panel_->LeavePage();
+        EXPECT_TRUE(panel_->LeavePage());
         EXPECT_EQ(answers.texts.size(), 1u);
     }
     EXPECT_EQ(Refreshes(), 1);
-    EXPECT_LT(qGray(QImage(QString::fromStdString(path_)).pixel(660, 25)), 60);
+    EXPECT_EQ(read(path_), before) << "the picture taken is never written";
+    EXPECT_LT(
+        qGray(QImage(QString::fromStdString(media_.Path("VX20200101000000_m.jpg"))).pixel(660, 25)),
+        60);
 
     // Nothing new: no question.
     viewer_->OpenMediaFile(path_);
     panel_->EnterPage();
     BoxAnswers none({});
-    panel_->LeavePage();
+    EXPECT_TRUE(panel_->LeavePage());
     EXPECT_TRUE(none.texts.empty());
 }
 

@@ -97,4 +97,29 @@ TEST(LivePainter, AlertIsARedBoxAboveTheBadge) {
     EXPECT_EQ(wide.pixel(kClient.width() - 3, kClient.height() - 120), kBright);
 }
 
+// A running recording: "REC" in red and the time in the top-right corner,
+// away from the date, time and patient lines; nothing there without one.
+TEST(LivePainter, RecordingSignStandsInTheTopRightCorner) {
+    LiveScene scene = BrightScene();
+    const QRect corner(kClient.width() - 200, 0, 200, 60);
+    const auto redIn = [](const QImage& shot, const QRect& area) {
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        }
+        return red;
+    };
+    EXPECT_EQ(InkIn(Paint(scene), corner).dark, 0);
+    scene.recordingSeconds = 102;
+    const QImage shot = Paint(scene);
+    EXPECT_GT(InkIn(shot, corner).dark, 500) << "no dark plate";
+    EXPECT_GT(redIn(shot, corner), 50) << "no red dot and REC";
+    EXPECT_EQ(InkIn(shot, QRect(300, 0, 200, 120)).dark, 0) << "the sign reaches the middle";
+    // The time's digits are white on the plate.
+    EXPECT_GT(InkIn(shot, corner).light, 20);
+}
+
 }  // namespace

@@ -18,17 +18,11 @@ TEST(NoticeText, TextsFollowTheCurrentValues) {
         int value;
         const char* text;
     } cases[] = {
-        {kNoticeZoom, 0, "X 1.40"},
-        {kNoticeBrightness, 0, "1.10"},
-        {kNoticeColourMode, 0, "B&W"},
-        {kNoticeEdge, 0, "High"},
-        {kNoticeMode, 3, "Mode 3"},
-        {kNoticeSave, 0, "Save"},
-        {kNoticeWhiteBalance, 0, "AWB"},
-        {kNoticeChildMode, 0, "Child Mode"},
-        {kNoticeAdultMode, 0, "Adult Mode"},
-        {kNoticeRecording, 1, ""},
-        {77, 0, ""},
+        {kNoticeZoom, 0, "X 1.40"},          {kNoticeBrightness, 0, "1.10"},
+        {kNoticeColourMode, 0, "B&W"},       {kNoticeEdge, 0, "High"},
+        {kNoticeMode, 3, "Mode 3"},          {kNoticeWhiteBalance, 0, "AWB"},
+        {kNoticeChildMode, 0, "Child Mode"}, {kNoticeAdultMode, 0, "Adult Mode"},
+        {kNoticeRecording, 1, ""},           {77, 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NoticeText(c.kind, c.value, v), c.text) << c.kind;
@@ -42,7 +36,7 @@ TEST(NoticeText, TextsFollowTheCurrentValues) {
 TEST(NoticeBoard, NoticeOfDurationFiveLastsFiveTicks) {
     LiveValues v;
     NoticeBoard board;
-    board.Show(kNoticeSave, 0, 5, v);
+    board.Show(kNoticeWhiteBalance, 0, 5, v);
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(board.Tick());
         EXPECT_TRUE(board.View().visible) << i;
@@ -98,7 +92,7 @@ TEST(NoticeBoard, RecordingMarkBlinksAndHidesOtherNotices) {
 TEST(NoticeBoard, CloseDropsPassingNotices) {
     LiveValues v;
     NoticeBoard board;
-    board.Show(kNoticeSave, 0, 5, v);
+    board.Show(kNoticeWhiteBalance, 0, 5, v);
     board.Close();
     EXPECT_FALSE(board.View().visible);
 }
@@ -135,6 +129,32 @@ TEST(NoticeBoard, AlertShowsBesideTheBadgeForItsTime) {
     board.ShowAlert("Picture not saved: disk full", 10s);
     board.Close();
     EXPECT_EQ(board.View().alert, "") << "closing the live view takes the alert away";
+}
+
+// A saved file's name takes the badge's place for its time, also during a
+// recording, whose blinking mark comes back after it; a tick reports its end.
+TEST(NoticeBoard, SavedNameShowsForItsTimeAlsoWhileRecording) {
+    using namespace std::chrono_literals;
+    LiveValues v;
+    NoticeBoard board;
+    v.recording = 1;
+    board.Show(kNoticeRecording, 1, 3, v);
+    board.ShowSaved("Picture saved: VX20240101120000.jpg", 300ms);
+    NoticeView view = board.View();
+    EXPECT_EQ(view.saved, "Picture saved: VX20240101120000.jpg");
+    EXPECT_TRUE(view.recordingDot);
+    board.ShowSaved("Picture saved: VX20240101120001.jpg", 300ms);  // a newer one replaces it
+    EXPECT_EQ(board.View().saved, "Picture saved: VX20240101120001.jpg");
+    const auto shown = std::chrono::steady_clock::now();
+    while (!board.View().saved.empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - shown, 10s);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(board.Tick()) << "its end asks for a repaint";
+    EXPECT_TRUE(board.View().recordingDot);
+    board.ShowSaved("Recording saved: VX20240101120000.mp4 (1:42)", 10s);
+    board.Close();
+    EXPECT_EQ(board.View().saved, "") << "closing the live view drops it";
 }
 
 }  // namespace

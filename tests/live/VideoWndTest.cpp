@@ -1,5 +1,6 @@
 #include "live/VideoWnd.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +8,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "TestPatternSource.h"
 #include "capture/UVCSrcSelDlg.h"
@@ -134,13 +138,14 @@ TEST_F(VideoWndTest, LostSignalDimsThePictureUntilPicturesComeAgain) {
     EXPECT_TRUE(window_->SaveSnapshot(MakeMediaFileName(true, "default")));
 }
 
-TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsSave) {
+TEST_F(VideoWndTest, PictureKeySavesExactlyOneJpegAndShowsItsName) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(WaitForPicture(320, 240));
     shared_.key = 1;
-    ASSERT_TRUE(RunUntil([&] { return window_->Notice().text == "Save"; }));
+    ASSERT_TRUE(RunUntil([&] { return !window_->Notice().saved.empty(); }));
     ASSERT_EQ(FilesIn(Folder()).size(), 1u);
     const fs::path saved = FilesIn(Folder())[0];
+    EXPECT_EQ(window_->Notice().saved, "Picture saved: " + saved.filename().string());
     EXPECT_EQ(saved.extension(), ".jpg");
     QImageReader reader(QString::fromStdString(saved.string()));
     EXPECT_EQ(reader.format(), "jpeg");
@@ -193,6 +198,42 @@ TEST_F(VideoWndTest, RecordKeysRecordThePatientsFileAndPictureKeyStopsIt) {
     }
 }
 
+// Each picture and each recording reaches the media sink (which queues it
+// for the archive) once: a picture before SaveSnapshot returns, a recording
+// as its final file, also one still being finished when the live view closes.
+TEST_F(VideoWndTest, MediaSinkHearsOfEachFileOnceWhenItIsFinal) {
+    std::mutex lock;  // guards told: the video thread and this one tell
+    std::vector<std::string> told;
+    window_->SetMediaSink([&](const std::string& file) {
+        const std::lock_guard guard(lock);
+        told.push_back(file);
+    });
+    const auto Told = [&] {
+        const std::lock_guard guard(lock);
+        return told;
+    };
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string picture = (Folder() / "one.jpg").string();
+    ASSERT_TRUE(window_->SaveSnapshot(picture));
+    EXPECT_EQ(Told(), std::vector<std::string>{picture});
+
+    const std::string clip = (Folder() / "clip.mp4").string();
+    window_->ToggleRecording(clip);
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(clip); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    window_->CloseVideo();
+    EXPECT_EQ(Told().size(), 1u) << "a recording still running is not told";
+    EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(30)));
+    EXPECT_EQ(Told(), (std::vector<std::string>{picture, clip}));
+    EXPECT_EQ(window_->FinishingProgress(), 1000);
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "the rewrite is over";
+    }
+    EXPECT_TRUE(window_->FinishRecordings(std::chrono::seconds(1)));
+    EXPECT_EQ(Told().size(), 2u) << "told once";
+}
+
 // A disk that fills up before the first pictures are in the file ends the
 // recording: the flag clears, the blinking mark goes for good, the red alert
 // says why, and no file without pictures is left behind.
@@ -216,6 +257,43 @@ TEST_F(VideoWndTest, FullDiskEndsTheRecordingAndRemovesTheMark) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// While "No signal" shows, no picture reaches the recorder: a start is refused
+// with its reason and leaves no file, and a stop still finishes the recording.
+TEST_F(VideoWndTest, WithoutSignalARecordingStopsButDoesNotStart) {
+    std::vector<std::string> told;
+    std::mutex toldLock;
+    window_->SetMediaSink([&](const std::string& file) {
+        std::lock_guard guard(toldLock);
+        told.push_back(file);
+    });
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const std::string running = (Folder() / "VX20240101120000.mp4").string();
+    window_->ToggleRecording(running);
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile() == running; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    shared_.producing = false;
+    shared_.signal = false;
+    ASSERT_TRUE(RunUntil([&] { return window_->NoSignal(); }));
+    window_->ToggleRecording("");
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+    EXPECT_TRUE(RunUntil([&] {
+        std::lock_guard guard(toldLock);
+        return told == std::vector<std::string>{running};
+    }));
+
+    const fs::path refused = Folder() / "VX20240101120500.mp4";
+    window_->ToggleRecording(refused.string());
+    EXPECT_TRUE(RunUntil([&] {
+        return window_->Notice().alert == "Recording not started: the camera has no signal";
+    })) << window_->Notice().alert;
+    EXPECT_EQ(window_->Values().recording, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(refused));
+    EXPECT_EQ(FilesIn(Folder()), std::vector<fs::path>{running});
+}
+
 // The running recording's file is known from its start until it ends, also
 // while the live view is closed and the recording goes on.
 TEST_F(VideoWndTest, RecordingFileNamesTheFileUntilTheRecordingEnds) {
@@ -235,6 +313,57 @@ TEST_F(VideoWndTest, RecordingFileNamesTheFileUntilTheRecordingEnds) {
     window_->ToggleRecording(next);
     EXPECT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
     EXPECT_FALSE(fs::exists(next));
+}
+
+// Pixels darker than any of the test pattern's, whose red stays above 100: the
+// recording sign's plate and the saved name's black letters.
+int DarkPixels(const QImage& picture, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            dark += std::max({qRed(p), qGreen(p), qBlue(p)}) < 80 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+// While recording the window shows REC and a time that advances in its
+// top-right corner; the stop names the saved file and its length, and the
+// sign goes. Neither is in the recorded pictures nor in a snapshot taken
+// meanwhile: they are painted on the window only.
+TEST_F(VideoWndTest, RecordingShowsItsTimeAndSavedNameOnTheWindowOnly) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitForPicture(320, 240));
+    const QRect corner(640 - 200, 0, 200, 60);
+    EXPECT_EQ(DarkPixels(window_->grab().toImage(), corner), 0);
+    const fs::path file = Folder() / "VX20240101120000.mp4";
+    window_->ToggleRecording(file.string());
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingSeconds() >= 1; }));
+    EXPECT_GT(DarkPixels(window_->grab().toImage(), corner), 200);
+    const fs::path snapshot = Folder() / "VX20240101120001.jpg";
+    ASSERT_TRUE(window_->SaveSnapshot(snapshot.string()));
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingSeconds() >= 2; }));
+
+    window_->ToggleRecording((Folder() / "VX20240101120100.mp4").string());
+    ASSERT_TRUE(RunUntil([&] { return window_->Notice().saved.starts_with("Recording saved"); }));
+    EXPECT_THAT(window_->Notice().saved,
+                testing::MatchesRegex("Recording saved: VX20240101120000\\.mp4 \\(0:0[23]\\)"));
+    EXPECT_EQ(window_->RecordingSeconds(), -1);
+    EXPECT_EQ(DarkPixels(window_->grab().toImage(), corner), 0);
+
+    const QImage saved(QString::fromStdString(snapshot.string()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(DarkPixels(saved, saved.rect()), 0);
+    ASSERT_TRUE(RunUntil([&] { return window_->RecordingFile().empty(); }));
+    for (const double at : {0.2, 1.0, 1.8}) {
+        SCOPED_TRACE(at);
+        const std::string raw = DecodePictureAt(file.string(), at);
+        ASSERT_EQ(raw.size(), 320u * 240u * 4u);
+        const QImage recorded(reinterpret_cast<const uchar*>(raw.data()), 320, 240,
+                              QImage::Format_ARGB32);
+        EXPECT_EQ(DarkPixels(recorded, recorded.rect()), 0);
+    }
 }
 
 TEST_F(VideoWndTest, WhiteBalanceRequestWaitsForAPicture) {

@@ -215,6 +215,20 @@ TEST_F(PatientPanelTest, AClickMakesThePatientCurrentAndSavesIt) {
     EXPECT_EQ(answers_.boxes.size(), 1u);
 }
 
+// A click on the row of the patient who is already current saves too: a
+// settings file deleted or edited meanwhile gets the current patient back.
+TEST_F(PatientPanelTest, AClickOnTheCurrentRowSavesAgain) {
+    fs::remove(folder_ / "syscfg.ini");
+    ClickRow(RowOf("Bert"));
+    EXPECT_EQ(SavedName(), "Bert");
+
+    folder_.Write("syscfg.ini", "[Patient]\nname=Anna\n");
+    ClickRow(RowOf("Bert"));
+    EXPECT_EQ(SavedName(), "Bert");
+    EXPECT_EQ(MarkedRows(), std::vector<std::string>{"Bert: Action"});
+    EXPECT_TRUE(answers_.boxes.empty());
+}
+
 TEST_F(PatientPanelTest, ANameThatIsNotUtf8IsMadeCurrentAndDeletedByItsBytes) {
     const std::string name = "M\xfcller";
     fs::create_directory(folder_ / "patientdata" / name);

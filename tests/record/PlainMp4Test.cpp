@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -186,7 +187,10 @@ TEST_F(PlainMp4Test, RewriteKeepsEveryPicture) {
         const std::string before = DecodedPictures(path);
 
         std::string error;
-        ASSERT_TRUE(RewriteAsPlainMp4(path.string(), &error)) << error;
+        std::atomic<int> permille{0};
+        ASSERT_TRUE(RewriteAsPlainMp4(path.string(), &error, &permille)) << error;
+        EXPECT_GT(permille, 900) << "the progress follows the copy to its end";
+        EXPECT_LE(permille, 1000);
         const Mp4Layout layout = ReadLayout(path);
         EXPECT_FALSE(Contains(layout.boxes, "moof"));
         EXPECT_NEAR(layout.headerSeconds, 30 / 20.0, 1e-6);

@@ -1,5 +1,7 @@
 #include "record/RecordStep.h"
 
+#include <sys/statvfs.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "record/DiskRoom.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/Pictures.h"
 #include "tests/common/SmallTmpfs.h"
@@ -186,6 +189,57 @@ TEST_F(LiveRecording, FullDiskEndsTheRecordingAndKeepsTheFile) {
         RunTool({"sh", "-c", "ffmpeg -v error -xerror -i \"$0\" -f null - 2>&1", Name(1)});
     EXPECT_EQ(decoded.exitCode, 0);
     EXPECT_EQ(decoded.output, "") << "the cut file decodes with errors";
+}
+
+// A disk filling up during a recording: the recording stops by itself with its
+// notice while the free space is still above the margin, the disk never fills,
+// and the file is whole (it decodes to its end without a message).
+TEST_F(LiveRecording, StopsWithItsNoticeBeforeTheDiskFills) {
+    namespace fs = std::filesystem;
+    const fs::path patient = fs::path(folder_) / "patient";
+    fs::create_directory(patient);
+    constexpr long kDisk = 32L << 20;
+    const long margin = static_cast<long>(RecordingDiskMargin(kDisk));
+    const SmallTmpfs disk(patient, kDisk, margin + (200L << 10));
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (not root)";
+    }
+    const std::string file = (patient / "VX1.mp4").string();
+    recorder_.SetFileName(file);
+    recording_ = 1;
+    const auto until = Clock::now() + 60s;
+    while (Pictures(1) && Clock::now() < until) {
+    }
+    EXPECT_EQ(notice_, "Recording stopped: disk full");
+    EXPECT_EQ(recording_.load(), 0);
+    EXPECT_TRUE(WaitFor([&] { return recorder_.RunningFile().empty(); }, 10s));
+    struct statvfs after {};
+    ASSERT_EQ(statvfs(patient.c_str(), &after), 0);
+    EXPECT_GT(static_cast<long>(after.f_bavail * after.f_frsize), margin / 2);
+
+    const auto probe = ProbeVideo(file);
+    ASSERT_FALSE(probe.empty());
+    EXPECT_GE(std::stoi(probe.at("nb_read_frames")), 10);
+    const ToolResult decoded =
+        RunTool({"sh", "-c", "ffmpeg -v error -xerror -i \"$0\" -f null - 2>&1", file});
+    EXPECT_EQ(decoded.exitCode, 0);
+    EXPECT_EQ(decoded.output, "");
+
+    // Under the margin no further recording starts, and none leaves a file.
+    recorder_.SetFileName((patient / "VX2.mp4").string());
+    recording_ = 1;
+    EXPECT_FALSE(Pictures(1));
+    EXPECT_EQ(notice_, "Recording not started: disk full");
+    EXPECT_FALSE(fs::exists(patient / "VX2.mp4"));
+}
+
+TEST(RecordingDiskMargin, IsTheSmallerOfOneGibibyteAndTwoPercent) {
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    EXPECT_EQ(RecordingDiskMargin(0), 0u);
+    EXPECT_EQ(RecordingDiskMargin(1000), 20u);
+    EXPECT_EQ(RecordingDiskMargin(32 * kGiB), 32 * kGiB / 50);
+    EXPECT_EQ(RecordingDiskMargin(50 * kGiB), kGiB);
+    EXPECT_EQ(RecordingDiskMargin(4000 * kGiB), kGiB);
 }
 
 // Every way a recording cannot be written is told in plain words, and no

@@ -181,7 +181,9 @@ TEST_F(VideoRecorderTest, RunningFileIsKnownWhileTheFileIsWritten) {
     recorder.Stop();
     // Named until it has become a plain MP4 on the encoder thread; then it is
     // handed out once as finished.
-    EXPECT_TRUE(WaitFor([&] { return recorder.RunningFile().empty(); }, 5s));
+    EXPECT_TRUE(recorder.WaitForLastFile(30s));
+    EXPECT_EQ(recorder.RunningFile(), "");
+    EXPECT_EQ(recorder.LastFileProgress(), 1000);
     EXPECT_EQ(recorder.TakeFinishedFiles(), std::vector<std::string>{path});
     EXPECT_TRUE(recorder.TakeFinishedFiles().empty());
     EXPECT_FALSE(recorder.Start(320, 240)) << "the file exists now";

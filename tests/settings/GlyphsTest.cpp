@@ -43,7 +43,7 @@ TEST(Glyphs, EveryTextOfEveryLanguageHasItsGlyphs) {
                 << "language " << language << " text " << id << ": " << text.toStdString();
         }
     }
-    EXPECT_EQ(texts, 8 * 41);
+    EXPECT_EQ(texts, 8 * 82);  // every text of the table was looked at
 }
 
 }  // namespace

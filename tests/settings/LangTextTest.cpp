@@ -42,6 +42,9 @@ const Sample kSamples[] = {
     {7, 260, "Vergrößern"},
     {7, 288, "Keine Kamera gefunden. Schließen Sie eine USB-Kamera an oder schalten Sie die "
              "WI-FI-Kamera in den Einstellungen ein."},
+    {1, 430, "文字工具"},
+    {6, 303, "Коррекция «рыбьего глаза»"},
+    {5, 331, "Enregistrer et revenir à l'accueil"},
 };
 // clang-format on
 
@@ -76,9 +79,13 @@ TEST(LangText, UnknownIdentifierIsEmptyInEveryLanguage) {
 }
 
 TEST(LangText, EveryLanguageHoldsTheSameIdentifiers) {
-    const int ids[] = {16,  17,  18,  32,  33,  48,  49,  50,  51,  64,  65,  66,  80,  81,
-                       82,  96,  97,  98,  112, 113, 128, 129, 145, 146, 257, 258, 259, 260,
-                       261, 262, 263, 264, 265, 266, 267, 268, 272, 273, 274, 275, 288};
+    const int ids[] = {16, 17, 18, 32, 33, 48, 49, 50, 51, 64, 65, 66, 80, 81, 82, 96, 97, 98, 112,
+                       113, 128, 129, 145, 146, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266,
+                       267, 268, 272, 273, 274, 275, 288,
+                       // the buttons' names and the key sheets
+                       300, 301, 302, 303, 310, 311, 312, 313, 314, 320, 321, 322, 323, 324, 325,
+                       326, 327, 330, 331, 340, 341, 342, 343, 344, 400, 401, 402, 403, 404, 405,
+                       410, 411, 412, 413, 414, 415, 420, 421, 422, 423, 430};
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         for (int id : ids) {
             EXPECT_FALSE(GetLangText(lang, id).isEmpty()) << lang << " " << id;

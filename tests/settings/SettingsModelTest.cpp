@@ -219,8 +219,8 @@ TEST(SettingsModel, EveryRowOnScreen) {
         QRect firstTitle;
         QRect lastOption;  // Video's "Hi-Speed"
     } kCases[] = {
-        {{1920, 1080}, {510, 156, 240, 60}, {1010, 631, 220, 60}},
-        {{1280, 720}, {190, 0, 240, 60}, {690, 475, 220, 60}},
+        {{1920, 1080}, {510, 200, 240, 60}, {1010, 675, 220, 60}},
+        {{1280, 720}, {190, 20, 240, 60}, {690, 495, 220, 60}},
         // A 1024 x 600 tablet: the rows would start above the top edge.
         {{1024, 600}, {62, 0, 240, 60}, {562, 475, 220, 60}},
     };

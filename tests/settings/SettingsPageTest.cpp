@@ -127,6 +127,26 @@ TEST_F(SettingsPage, DoubleClickOnDeutschRelabelsThePageAndReturnSavesIt) {
               "WIFI=0\n");
 }
 
+// On a 1920 x 1080 client the five rows of the page's own design lie 95 apart
+// from y 200, their options from x 750; the Video row follows below them.
+// Looked at in the painted page: each row's first plate fills exactly its 60
+// rows of pixels.
+TEST_F(SettingsPage, RowsLieAtTheirPlacesOnTheScreen) {
+    Open("[Profile]\nScreenRation=1\n");
+    const QImage shown = page_->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(1920, 1080));
+    const auto white = [&](int y) { return shown.pixel(780, y) == qRgb(255, 255, 255); };
+    const int kTops[kSettingGroupCount] = {200, 295, 390, 485, 580, 675};
+    for (int g = 0; g < kSettingGroupCount; ++g) {
+        const int top = kTops[g];
+        EXPECT_EQ(Group(g).options[0].rect.topLeft(), QPoint(750, top)) << g;
+        EXPECT_TRUE(white(top - 2)) << g;
+        EXPECT_FALSE(white(top + 1)) << g;
+        EXPECT_FALSE(white(top + 58)) << g;
+        EXPECT_TRUE(white(top + 62)) << g;
+    }
+}
+
 TEST_F(SettingsPage, DialogAnswersDecideTheMarks) {
     const struct {
         const char* name;

@@ -125,6 +125,11 @@ TEST_F(MediaListing, TimeTextsAndDateKeys) {
         EXPECT_EQ(MediaTimeText(c.time), c.text) << c.time;
         EXPECT_EQ(MediaDateKey(c.time), c.key) << c.time;
     }
+    // A file time whose year has no key (found by fuzzing: the key overflowed).
+    for (const std::time_t beyond :
+         {std::time_t{400'000'000'000}, std::time_t{1} << 55, -(std::time_t{1} << 55)}) {
+        EXPECT_EQ(MediaDateKey(beyond), 0) << beyond;
+    }
 }
 
 // Pictures and recordings only, regular files only; newest first, files of
@@ -155,8 +160,9 @@ TEST_F(MediaListing, FolderListsMediaNewestFirst) {
 }
 
 // Every patient's files of 19 April 2019 in local time: 23:59:59 that day in,
-// midnight after it out; files beside the patient folders and linked folders
-// are not looked at.
+// midnight after it out; a linked patient folder counts as the patient list
+// shows it; files beside the patient folders, links to files and dangling
+// links are not looked at.
 TEST_F(MediaListing, DateSpanListsEveryPatientNewestFirst) {
     fs::create_directory(root_ / "Anna");
     fs::create_directory(root_ / "Bert");
@@ -168,11 +174,14 @@ TEST_F(MediaListing, DateSpanListsEveryPatientNewestFirst) {
     Make(root_ / "loose.jpg", Local(2019, 4, 19, 12, 0, 0));
     const fs::path outside = temp_ / "outside";
     fs::create_directory(outside);
-    Make(outside / "o.jpg", Local(2019, 4, 19, 12, 0, 0));
+    Make(outside / "o.jpg", Local(2019, 4, 19, 12, 0, 1));
     fs::create_directory_symlink(outside, root_ / "Linked");
+    fs::create_symlink(outside / "o.jpg", root_ / "file-link");
+    fs::create_directory_symlink(temp_ / "gone", root_ / "Dangling");
+    const std::string linked = (root_ / "Linked" / "o.jpg").string();
 
     EXPECT_EQ(Paths(ListMediaByDate(root_.string(), 20190419, 20190420)),
-              (std::vector<std::string>{a2, b1, a1}));
+              (std::vector<std::string>{a2, linked, b1, a1}));
     EXPECT_TRUE(ListMediaByDate(root_.string(), 20190419, 20190419).empty());
 }
 

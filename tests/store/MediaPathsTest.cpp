@@ -130,3 +130,32 @@ TEST(MediaPaths, EnsurePatientFolderCreatesOneLevelOnce) {
     EXPECT_FALSE(EnsurePatientFolder(PatientFolder("default")));
     EXPECT_FALSE(fs::exists(withoutRoot / "patientdata"));
 }
+
+TEST(MediaPaths, TheDataFolderIsTheProgramFolderUntilChosen) {
+    TempProgramFolder folder;
+    EXPECT_EQ(GetDataFolder(), folder.Path().string());
+    SetDataFolder("/data/ORVEX/");
+    EXPECT_EQ(GetDataFolder(), "/data/ORVEX");
+    EXPECT_EQ(GetPatientDataFolder(), "/data/ORVEX/patientdata");
+    EXPECT_EQ(PatientFolder("Ann"), "/data/ORVEX/patientdata/Ann");
+    EXPECT_EQ(GetAppFolder(), folder.Path().string()) << "the program stays where it is";
+    SetAppFolder(folder.Path().string());
+    EXPECT_EQ(GetDataFolder(), folder.Path().string());
+}
+
+TEST(MediaPaths, MarkedCopyNamesKeepTheExtension) {
+    const struct {
+        const char* original;
+        int n;
+        const char* copy;
+    } cases[] = {
+        {"/p/Ann/VX20240305101112.jpg", 1, "/p/Ann/VX20240305101112_m.jpg"},
+        {"/p/Ann/VX20240305101112.jpg", 2, "/p/Ann/VX20240305101112_m2.jpg"},
+        {"/p/Ann/VX20240305101112_1.PNG", 3, "/p/Ann/VX20240305101112_1_m3.PNG"},
+        {"/p/Ann/VX20240305101112_m.bmp", 1, "/p/Ann/VX20240305101112_m_m.bmp"},
+        {"/p/A.nn/picture", 1, "/p/A.nn/picture_m"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkedCopyName(c.original, c.n), c.copy) << c.original << " " << c.n;
+    }
+}

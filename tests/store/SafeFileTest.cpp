@@ -108,3 +108,21 @@ TEST(SafeFile, ReplacingKeepsThePermissions) {
     EXPECT_EQ(fs::status(folder / "syscfg.ini").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
+
+// A file the program made is written again as an entry: whatever stands at
+// the name (a link to a file elsewhere among them) is replaced, never followed.
+TEST(SafeFile, ReplacingAnEntryNeverWritesThroughALink) {
+    TempProgramFolder folder;
+    folder.Write("outside.jpg", "not ours");
+    fs::create_symlink(folder / "outside.jpg", folder / "copy_m.jpg");
+    ASSERT_TRUE(ReplaceEntryAtomically((folder / "copy_m.jpg").string(), "marked"));
+    EXPECT_FALSE(fs::is_symlink(folder / "copy_m.jpg"));
+    EXPECT_EQ(folder.Read("copy_m.jpg"), "marked");
+    EXPECT_EQ(folder.Read("outside.jpg"), "not ours");
+    ASSERT_TRUE(ReplaceEntryAtomically((folder / "copy_m.jpg").string(), "again"));
+    EXPECT_EQ(folder.Read("copy_m.jpg"), "again");
+    EXPECT_FALSE(ReplaceEntryAtomically((folder / "patientdata").string(), "x"));
+    EXPECT_TRUE(fs::is_directory(folder / "patientdata"));
+    EXPECT_EQ(Listing(folder.Path()),
+              (std::vector<std::string>{"copy_m.jpg", "outside.jpg", "patientdata"}));
+}

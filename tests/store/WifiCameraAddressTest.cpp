@@ -78,4 +78,25 @@ TEST(WifiCameraAddress, StreamKind) {
     EXPECT_EQ((WifiCameraAddress{"127.0.0.1", 8554}).RtspUrl(), "rtsp://127.0.0.1:8554/live");
 }
 
+// The key and value requests go to the stream's own port with MJPEG over
+// HTTP, and to HttpPort (80 unless named) beside an RTSP stream.
+TEST(WifiCameraAddress, ControlAddressBesideEachStream) {
+    const struct {
+        const char* lines;
+        const char* control;
+    } cases[] = {
+        {"Port=8080\nHttpPort=9000\n", "127.0.0.1:8080"},
+        {"Stream=rtsp\nPort=8554\n", "127.0.0.1"},
+        {"Stream=rtsp\nHttpPort=8081\n", "127.0.0.1:8081"},
+        {"Stream=rtsp\nHttpPort=0\n", "127.0.0.1"},
+        {"Stream=rtsp\nHttpPort=81/x\n", "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const WifiCameraAddress address = ReadWifiCameraAddress(
+            IniFile::Parse(std::string("[WifiCamera]\nAddress=127.0.0.1\n") + c.lines));
+        EXPECT_EQ(address.ControlAddress(), c.control);
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/common/TempProgramFolder.h"
 #include "tests/ui/Rendering.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/RecordingSign.h"
 
 TEST(InterfacePicture, PathIsProgramFolderSrcAndTheNameAsGiven) {
     TempProgramFolder folder;
@@ -219,9 +220,44 @@ TEST(TextInRect, ZeroWidthAndHeightSetNoLimit) {
     EXPECT_LT(bottom - top, 30);
 }
 
+// Names with line breaks and names longer than the width stay on their one
+// line, cut in the middle; a line break shows as '?'.
+TEST(OneLine, LineBreaksAndLongNamesStayOnOneLine) {
+    const auto draw = [](const QString& text) {
+        QImage surface(300, 200, QImage::Format_ARGB32);
+        surface.fill(Qt::white);
+        QPainter painter(&surface);
+        DrawOneLine(painter, text, MakeFont(kFontFamily, 16), QRectF(10, 10, 150, 180),
+                    TextAlign::Near, TextAlign::Near, ColorFromArgb(0xFF000000));
+        return surface;
+    };
+    for (const QString& text :
+         {QStringLiteral("first\nsecond\r\nthird.jpg"), QStringLiteral("a\u2028b.jpg"),
+          QStringLiteral("VX20240101120000 with a name far too long for its label.jpg")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QImage image = draw(text);
+        const auto [top, bottom] = InkRows(image);
+        const auto [left, right] = InkColumns(image, image.rect());
+        EXPECT_LT(bottom - top, 30);
+        EXPECT_LE(right, 160);
+    }
+    EXPECT_EQ(draw(QStringLiteral("a\nb")), draw(QStringLiteral("a?b")));
+}
+
 TEST(Colours, BothOrdersGiveTheSameColour) {
     EXPECT_EQ(ColorFromArgb(0xFF8FC31F), QColor(0x8F, 0xC3, 0x1F));
     EXPECT_EQ(ColorFromBgr(0x00A0B4A0), QColor(160, 180, 160));
     EXPECT_EQ(ColorFromBgr(0x00EBC7AB), QColor(171, 199, 235));
     EXPECT_EQ(ColorFromArgb(0x80FFFFFF).alpha(), 0x80);
+}
+
+// Recordings and playback count in m:ss, and in h:mm:ss from an hour on.
+TEST(ClockText, MinutesAndSecondsThenHours) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0:00"},     {5, "0:05"},       {102, "1:42"},     {600, "10:00"},
+        {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {-3, "0:00"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(ClockText(seconds), QString::fromLatin1(text)) << seconds;
+    }
 }

@@ -45,3 +45,19 @@ TEST(ProgressBar, KnobMovesWithTheSecondsPlayed) {
 }
 
 }  // namespace
+
+// A press on the bar goes to the clip point under the knob's centre, the ends
+// clamped: the knob's travel is the bar less one knob.
+TEST(ProgressBar, PressGoesToThePointUnderTheKnobsCentre) {
+    const struct {
+        int clientWidth, length, x, milliseconds;
+    } cases[] = {
+        {1650, 10, 1220, 7500},  {1650, 10, 825, 5000},   {1650, 10, 35, 0},     {1650, 10, 0, 0},
+        {1650, 10, 1615, 10000}, {1650, 10, 1649, 10000}, {1650, 0, 1615, 1000}, {99, 10, 50, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clientWidth << " " << c.length << "s x=" << c.x);
+        EXPECT_EQ(ProgressBarMilliseconds(QSize(c.clientWidth, 1080), c.length, c.x),
+                  c.milliseconds);
+    }
+}

@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@ class FakePlayback : public VideoPlayback {
     }
     State GetState() const override { return State::Stopped; }
     void Press(bool onBadge) override { log_->push_back(onBadge ? "press badge" : "press"); }
+    bool CanSeek() const override { return false; }
+    void SeekTo(int) override {}
     Progress GetProgress() const override { return {}; }
 
   private:
@@ -112,6 +117,51 @@ TEST_F(ImageWndTest, OpeningPicturesAndFailures) {
     EXPECT_EQ(Shown(168, 108), qRgb(0, 0, 0));
 }
 
+// An item that cannot be shown says why over the black viewer, and the reason
+// goes with the next item that can be shown.
+TEST_F(ImageWndTest, AnItemThatCannotBeShownSaysWhy) {
+    const std::string jpeg = media_.Picture("fine.jpg", {64, 48}, Qt::green, 0);
+    std::string truncated;
+    {
+        std::ifstream in(jpeg, std::ios::binary);
+        truncated.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(media_.Path("cut.jpg"), std::ios::binary) << truncated.substr(0, 40);
+    std::ofstream(media_.Path("png.png"), std::ios::binary) << truncated;  // a JPEG named .png
+    std::filesystem::create_directory(media_.Path("folder.jpg"));
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {media_.Damaged("text.jpg", 0), "This picture cannot be read: not a JPEG file"},
+        {media_.Path("cut.jpg"), "This picture cannot be read: the picture is damaged"},
+        {media_.Path("gone.jpg"), "This picture cannot be read: it is no longer there"},
+        {media_.Path("folder.jpg"), "This picture cannot be read: it is not a regular file"},
+        {media_.Damaged("clip.mp4", 0),
+         "This recording cannot be read: no picture in it can be decoded"},
+        {media_.Path("gone.mp4"), "This recording cannot be read: it is no longer there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(viewer_->OpenMediaFile(c.path), 0);
+        EXPECT_EQ(viewer_->Problem(), QString::fromUtf8(c.problem));
+        // Written in white below the caption; the picture's place stays black.
+        const QImage shot = viewer_->grab().toImage();
+        bool written = false;
+        for (int x = 0; x < shot.width() && !written; ++x) {
+            for (int y = 40; y < 70 && !written; ++y) {
+                written = qGray(shot.pixel(x, y)) > 128;
+            }
+        }
+        EXPECT_TRUE(written);
+        EXPECT_EQ(shot.pixel(168, 108), qRgb(0, 0, 0));
+        ASSERT_EQ(viewer_->OpenMediaFile(jpeg), 1);
+        EXPECT_TRUE(viewer_->Problem().isEmpty());
+    }
+    // A picture in another format than its name says is shown all the same.
+    EXPECT_EQ(viewer_->OpenMediaFile(media_.Path("png.png")), 1);
+}
+
 // The playback is stopped before the picture goes, by ClearMedia, by opening
 // another item and by the viewer's end; a recording is handed to it once its
 // first picture shows; presses on a recording reach it with the badge's place.
@@ -154,10 +204,13 @@ TEST_F(ImageWndTest, DrawingModeAndAnnotationInterface) {
     EXPECT_EQ(viewer_->CopyPicture().pixel(0, 0), qRgb(0, 0, 255)) << "a copy, not the picture";
     QImage marked(640, 480, QImage::Format_ARGB32);
     marked.fill(Qt::white);
-    EXPECT_TRUE(viewer_->ReplacePicture(marked));
+    const std::string copyPath = (media_.Folder() / "a_m.png").string();
+    EXPECT_TRUE(viewer_->ReplacePicture(marked, copyPath));
     EXPECT_EQ(viewer_->CopyPicture().format(), QImage::Format_RGB32);
     EXPECT_EQ(viewer_->CopyPicture().pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_FALSE(viewer_->ReplacePicture(QImage()));
+    EXPECT_EQ(viewer_->Path(), copyPath) << "the viewer now shows the marked copy";
+    EXPECT_FALSE(viewer_->ReplacePicture(QImage(), picture));
+    EXPECT_EQ(viewer_->Path(), copyPath);
 
     QTest::mouseClick(viewer_.get(), Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_TRUE(drawn.empty()) << "review mode keeps its own painting and presses";
@@ -167,7 +220,7 @@ TEST_F(ImageWndTest, DrawingModeAndAnnotationInterface) {
     EXPECT_EQ(drawn.back(), "press");
 
     ASSERT_EQ(viewer_->OpenMediaFile(media_.Recording("clip.mp4", {640, 360}, 0)), 1);
-    EXPECT_FALSE(viewer_->ReplacePicture(marked)) << "a recording is never drawn on";
+    EXPECT_FALSE(viewer_->ReplacePicture(marked, picture)) << "a recording is never drawn on";
     EXPECT_EQ(Shown(5, 5), qRgb(0, 0, 0)) << "drawing mode without a still picture";
 }
 

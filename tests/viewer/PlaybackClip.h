@@ -1,5 +1,5 @@
 #pragma once
-// A real 2 s recording for the playback tests, and our playback decoder.
+// Real recordings for the playback tests, and our playback decoder.
 
 #include <memory>
 #include <string>
@@ -18,10 +18,10 @@ inline std::shared_ptr<const DecodeLibrary> Library() {
                                            kDecodeLibraryName);
 }
 
-// 40 pictures at 20 a second whose bar moves, so each picture differs.
-inline std::string WriteClip(const MediaFolder& media, const std::string& name) {
+// `count` pictures at 20 a second whose bar moves, so each picture differs.
+inline std::string WriteClip(const MediaFolder& media, const std::string& name, int count = 40) {
     std::vector<std::vector<uint8_t>> pictures;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
         pictures.push_back(MovingPicture(kWidth, kHeight, i));
     }
     const std::string path = media.Path(name);

@@ -88,6 +88,23 @@ TEST(PlaybackModel, PauseAndResume) {
     EXPECT_EQ(model.GetProgress().secondsPlayed, 4);
 }
 
+// A seek sets the seconds played (within the clip) and the end rule starts
+// again: a seek past the last picture ends the clip two seconds later.
+TEST(PlaybackModel, SeekMovesTheSecondsAndRestartsTheEndRule) {
+    PlaybackModel model;
+    PutInState(model, State::Playing);
+    RunTicks(model, {{20, Tick::Continue}});
+    model.Seeked(7);
+    EXPECT_EQ(model.GetProgress().secondsPlayed, 7);
+    RunTicks(model, {{20, Tick::Continue}});
+    EXPECT_EQ(model.GetProgress().secondsPlayed, 8);
+    model.Seeked(25);
+    EXPECT_EQ(model.GetProgress().secondsPlayed, 10);
+    RunTicks(model, {{0, Tick::Continue}, {0, Tick::Ended}});
+    model.Seeked(-4);
+    EXPECT_EQ(model.GetProgress().secondsPlayed, 0);
+}
+
 TEST(PlaybackModel, LengthAndStop) {
     PlaybackModel model;
     EXPECT_EQ(model.GetState(), State::Stopped);

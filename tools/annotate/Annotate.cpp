@@ -8,7 +8,8 @@
 //     text COLOUR X,Y WORDS...       a text box opened at X,Y holding the words
 //     undo                           takes back the newest stroke
 //     zoom on|off                    the 2x view
-//     save                           saves over the file; prints "saved 1" or "saved 0"
+//     save                           saves the marked copy beside the file; prints
+//                                    "saved PATH", "nothing to save" or "not saved: REASON"
 //
 // Points are viewer (window) pixels. Exit status 0, or 2 for a bad command
 // line or a picture that cannot be shown.
@@ -132,7 +133,18 @@ class Replay {
             }
             drawing_.SetZoom(state == "on");
         } else if (command == "save") {
-            std::printf("saved %d\n", drawing_.SaveAnnotated());
+            std::string reason;
+            switch (drawing_.SaveAnnotated(&reason)) {
+                case CDrawingMode::SaveOutcome::Saved:
+                    std::printf("saved %s\n", drawing_.MarkedCopy().c_str());
+                    break;
+                case CDrawingMode::SaveOutcome::Nothing:
+                    std::printf("nothing to save\n");
+                    break;
+                case CDrawingMode::SaveOutcome::Failed:
+                    std::printf("not saved: %s\n", reason.c_str());
+                    break;
+            }
             std::fflush(stdout);
         } else {
             return Fail(("unknown command " + command).c_str());

@@ -57,6 +57,7 @@ struct Options {
     std::uint32_t oversizeAt = 0;
     std::uint32_t truncateAt = 0;
     std::uint32_t hugeAt = 0;
+    std::uint32_t undecodableFrom = 0;  // this picture and every later one
 };
 
 std::atomic<int> gPendingKey{0};
@@ -80,7 +81,8 @@ void OnSignal(int signal) {
                  "  [--subsampling 420|422|444] [--quality Q] [--mode N]\n"
                  "  test controls, by picture number of a connection:\n"
                  "  [--resize-at N:WxH] [--stall-at N[:MS]] [--drop-at N]\n"
-                 "  [--oversize-at N] [--truncate-at N] [--huge-at N]\n",
+                 "  [--oversize-at N] [--truncate-at N] [--huge-at N]\n"
+                 "  [--undecodable-from N]\n",
                  problem);
     std::exit(2);
 }
@@ -152,6 +154,8 @@ Options ParseOptions(int argc, char** argv) {
             o.truncateAt = static_cast<std::uint32_t>(Number(value, 1, 1 << 30));
         } else if (name == "--huge-at") {
             o.hugeAt = static_cast<std::uint32_t>(Number(value, 1, 1 << 30));
+        } else if (name == "--undecodable-from") {
+            o.undecodableFrom = static_cast<std::uint32_t>(Number(value, 1, 1 << 30));
         } else {
             Usage(("unknown option " + std::string(name)).c_str());
         }
@@ -224,7 +228,7 @@ void ServeStream(int fd, const Options& o) {
         std::vector<std::uint8_t> jpeg = pictures.Make(n, size.width, size.height, gBrightness);
         if (n == o.truncateAt) {
             Truncate(jpeg);
-        } else if (n == o.hugeAt) {
+        } else if (n == o.hugeAt || (o.undecodableFrom != 0 && n >= o.undecodableFrom)) {
             ClaimHugeSize(jpeg);
         } else if (n == o.oversizeAt) {
             PadBeyond(jpeg, kOversize);

@@ -32,6 +32,7 @@ struct Seen {
     std::atomic<bool> inCallback{false};
     std::atomic<int> callbackDelayMs{0};
     std::atomic<bool> overlap{false};  // a callback started while another ran
+    std::atomic<int> lastBar{-1};      // the moving bar's place in the last picture
     std::mutex lock;                   // guards times and first
     std::vector<Clock::time_point> times;
     std::vector<unsigned char> first;  // the first picture's record bytes
@@ -53,6 +54,15 @@ void Record(const decode_callback* picture) {
             seen->first.assign(
                 picture->pixels,
                 picture->pixels + static_cast<size_t>(picture->width) * picture->height * 3);
+        }
+    }
+    // The bar stands in the lower half at column 8 x the picture's number; the
+    // first row in memory is the bottom row.
+    const unsigned char* row = picture->pixels;
+    for (int x = 0; x < picture->width; ++x) {
+        if (row[x * 3] > 200 && row[x * 3 + 1] > 200 && row[x * 3 + 2] > 200) {
+            seen->lastBar = x / 8;
+            break;
         }
     }
     std::this_thread::sleep_for(milliseconds(seen->callbackDelayMs.load()));
@@ -83,12 +93,13 @@ class DecodeLibrary : public testing::Test {
     int handle_ = -1;
 };
 
-TEST(DecodeExports, OnlyTheFiveCalls) {
+TEST(DecodeExports, OnlyTheSixCalls) {
     ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD();
     const std::set<std::string> exported =
         ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libdecode.so");
-    const std::set<std::string> expected = {"decode_getlength T", "decode_open T", "decode_pause T",
-                                            "decode_restart T", "decode_close T"};
+    const std::set<std::string> expected = {"decode_getlength T", "decode_open T",
+                                            "decode_pause T",     "decode_restart T",
+                                            "decode_seek T",      "decode_close T"};
     EXPECT_EQ(exported, expected);
 }
 
@@ -128,6 +139,36 @@ TEST_F(DecodeLibrary, PauseStopsCallbacksAndRestartResumesWithoutBurst) {
         withinFirst200ms += time >= resumed && time < resumed + milliseconds(200) ? 1 : 0;
     }
     EXPECT_LE(withinFirst200ms, 6);
+}
+
+// A seek while paused passes the picture there once and the pause holds;
+// after the restart the clip plays on from there. After its end a seek plays
+// from there again, and one past the end gives nothing.
+TEST_F(DecodeLibrary, SeekGoesOnFromThePointAlsoAfterTheEnd) {
+    ASSERT_GE(Open(Clips().clip), 0);
+    ASSERT_TRUE(WaitFor([&] { return seen_.pictures >= 5; }));
+    ASSERT_EQ(decode_pause(handle_), 0);
+    const int atPause = seen_.pictures;
+    ASSERT_EQ(decode_seek(handle_, 1000), 0);
+    ASSERT_TRUE(WaitFor([&] { return seen_.pictures == atPause + 1; }));
+    std::this_thread::sleep_for(milliseconds(400));
+    EXPECT_EQ(seen_.pictures, atPause + 1) << "the pause holds after the one picture";
+    EXPECT_EQ(seen_.lastBar, 20) << "1 s in is picture 20";
+
+    ASSERT_EQ(decode_restart(handle_), 0);
+    ASSERT_TRUE(WaitFor([&] { return seen_.pictures == atPause + 20; }, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(seen_.pictures, atPause + 20);
+    EXPECT_EQ(seen_.lastBar, kClipPictures - 1);
+
+    ASSERT_EQ(decode_seek(handle_, 1500), 0);
+    ASSERT_TRUE(WaitFor([&] { return seen_.pictures == atPause + 30; }, std::chrono::seconds(5)));
+    EXPECT_EQ(seen_.lastBar, kClipPictures - 1);
+    ASSERT_EQ(decode_seek(handle_, 5000), 0);
+    std::this_thread::sleep_for(milliseconds(400));
+    EXPECT_EQ(seen_.pictures, atPause + 30);
+    EXPECT_FALSE(seen_.overlap);
+    EXPECT_EQ(decode_seek(12345, 0), -1);
 }
 
 TEST_F(DecodeLibrary, CloseWaitsForASlowCallbackAndNoneStartsAfter) {
