@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds and starts ORVEX
 # make test   installs what is missing, builds and runs every test (plain, ASan+UBSan, TSan for threaded cases)
-# make bench  also installs the benchmark peers and runs the benchmarks
+# make bench  also installs the benchmark peers, runs the benchmarks and the side-by-side
+#             run of the whole program against ffplay, and ends with one table
 # make fuzz   installs clang and runs every fuzz harness for FUZZ_SECONDS (default 60) each
 
 JOBS ?= $(shell nproc)
@@ -42,7 +43,7 @@ test-plain: build
 
 test-asan: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=address,undefined -DORVEX_PCH=ON
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target asan_tests
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure -LE no-asan
 
@@ -57,7 +58,12 @@ bench:
 	@scripts/install-deps --bench
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DORVEX_BUILD_BENCH=ON -DORVEX_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" --benchmark_min_time=0.2 || exit 1; fi; done
+	@rm -rf build-bench/results && mkdir -p build-bench/results
+	@for b in build-bench/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then \
+	  "$$b" --benchmark_min_time=0.2 --benchmark_out_format=json \
+	    --benchmark_out=build-bench/results/$$(basename "$$b").json || exit 1; fi; done
+	scripts/compare-player build-bench/ORVEX build-bench/results/compare-player.json 60 build-bench/results
+	@scripts/bench-table build-bench/results
 
 # The harnesses with libFuzzer, AddressSanitizer and UBSan in a clang tree;
 # `make test` runs their corpora in the other trees.

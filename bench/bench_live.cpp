@@ -238,10 +238,13 @@ void BM_LatencySampleToPaint(benchmark::State& state) {
         state.counters["max_ms"] = latencies.back();
     }
 }
+// A fixed count of samples, so that the percentiles have enough of them
+// however slow the machine is (a time limit gave one sample on a loaded one).
 BENCHMARK(BM_LatencySampleToPaint)
     ->ArgName("format")
     ->Arg(kFormatYuy2)
     ->Arg(kFormatMjpg)
+    ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

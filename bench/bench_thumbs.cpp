@@ -216,6 +216,48 @@ void BM_PeerFfmpegSwscale(benchmark::State& state) {
     }
 }
 
+// The floor: FFmpeg's decoder alone on the recording's first key frame, the
+// file opened and the packet read once outside the loop; one thread, every
+// filter on, as a player decodes it.
+void BM_PeerFfmpegKeyFrameDecode(benchmark::State& state) {
+    const std::string& path = TheSamples().Recording();
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
+        state.SkipWithError("recording not opened");
+        return;
+    }
+    ffmpeg::InputPtr input(opened);
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    while (index >= 0 && av_read_frame(input.get(), packet.get()) >= 0 &&
+           packet->stream_index != index) {
+        av_packet_unref(packet.get());
+    }
+    if (index < 0 || packet->stream_index != index) {
+        state.SkipWithError("no video packet");
+        return;
+    }
+    const AVCodecParameters* parameters = input->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    ffmpeg::CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(decoder.get(), parameters);
+    decoder->thread_count = 1;
+    avcodec_open2(decoder.get(), codec, nullptr);
+    ffmpeg::FramePtr picture(av_frame_alloc());
+    for (auto _ : state) {
+        avcodec_flush_buffers(decoder.get());
+        avcodec_send_packet(decoder.get(), packet.get());
+        if (avcodec_receive_frame(decoder.get(), picture.get()) < 0) {
+            avcodec_send_packet(decoder.get(), nullptr);
+            if (avcodec_receive_frame(decoder.get(), picture.get()) < 0) {
+                state.SkipWithError("key frame not decoded");
+                break;
+            }
+        }
+        av_frame_unref(picture.get());
+    }
+}
+
 // The playback page without the main window, over the folder.
 struct Page {
     Page() : panel(&viewer, &host) {
@@ -321,6 +363,7 @@ BENCHMARK(BM_PeerQImageReaderScaled)->Arg(1280)->Arg(2960)->Unit(benchmark::kMil
 BENCHMARK(BM_PeerWholeThenScaled)->Arg(1280)->Arg(2960)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerFfmpegSwscale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerFfmpegKeyFrameDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderFirstScreen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderWhole)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderSecondVisit)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

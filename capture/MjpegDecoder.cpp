@@ -1,7 +1,6 @@
 #include "capture/MjpegDecoder.h"
 
 #include <jpeglib.h>
-#include <turbojpeg.h>
 
 #include <csetjmp>
 #include <new>
@@ -36,7 +35,7 @@ struct MjpegDecoder::Bands {
     std::size_t rowsBytes = 0;
 };
 
-MjpegDecoder::MjpegDecoder() : handle_(tjInitDecompress()), bands_(new (std::nothrow) Bands) {
+MjpegDecoder::MjpegDecoder() : bands_(new (std::nothrow) Bands) {
     if (bands_) {
         bands_->info.err = jpeg_std_error(&bands_->error.manager);
         bands_->error.manager.error_exit = OnError;
@@ -50,9 +49,6 @@ MjpegDecoder::MjpegDecoder() : handle_(tjInitDecompress()), bands_(new (std::not
 }
 
 MjpegDecoder::~MjpegDecoder() {
-    if (handle_) {
-        tjDestroy(handle_);
-    }
     if (bands_) {
         jpeg_destroy_decompress(&bands_->info);
     }
@@ -111,22 +107,4 @@ bool MjpegDecoder::DecodeBands(const std::uint8_t* jpeg, std::size_t size, const
     }
     jpeg_finish_decompress(&info);
     return true;
-}
-
-bool MjpegDecoder::Decode(const std::uint8_t* jpeg, std::size_t size, std::uint8_t* bgr, int width,
-                          int height) {
-    if (!handle_ || !jpeg || size == 0 || size > 0x7fffffff || !bgr) {
-        return false;
-    }
-    int w = 0, h = 0, subsamp = 0, colorspace = 0;
-    auto* data = const_cast<unsigned char*>(jpeg);
-    const auto bytes = static_cast<unsigned long>(size);
-    if (tjDecompressHeader3(handle_, data, bytes, &w, &h, &subsamp, &colorspace) != 0 ||
-        w != width || h != height) {
-        return false;
-    }
-    // A truncated or damaged sample only raises a warning and decodes to a
-    // partly grey picture; drop it instead, the next one follows shortly.
-    return tjDecompress2(handle_, data, bytes, bgr, width, 0, height, TJPF_BGR,
-                         TJFLAG_STOPONWARNING) == 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Decodes one MJPG camera sample or WiFi camera picture to 24-bit B,G,R
-// top-down with libjpeg-turbo, whatever its chroma subsampling. Samples without
-// Huffman tables (as many UVC cameras send) decode with the standard tables.
+// Decodes MJPG camera samples and WiFi camera pictures to 24-bit B,G,R
+// top-down with libjpeg-turbo, whatever their chroma subsampling, in bands of
+// a few rows. Samples without Huffman tables (as many UVC cameras send) decode
+// with the standard tables.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +17,7 @@ class MjpegDecoder {
     MjpegDecoder& operator=(const MjpegDecoder&) = delete;
 
     // False when the decompressor could not be made: nothing decodes then.
-    bool IsReady() const { return handle_ != nullptr && bands_ != nullptr; }
-
-    // Writes width x height x 3 bytes to bgr; false (bgr unspecified) when the
-    // sample is not a JPEG picture of exactly that size or is damaged.
-    bool Decode(const std::uint8_t* jpeg, std::size_t size, std::uint8_t* bgr, int width,
-                int height);
+    bool IsReady() const { return bands_ != nullptr; }
 
     // Rows of a picture decoded in bands, handed on while they are still in
     // the cache: the band's first row, its number of rows and its B,G,R pixels.
@@ -37,6 +33,5 @@ class MjpegDecoder {
   private:
     struct Bands;  // libjpeg's decompressor and the band buffer
 
-    void* handle_;  // tjhandle
     std::unique_ptr<Bands> bands_;
 };

@@ -35,8 +35,6 @@ const std::uint8_t* CSampleGrabberCB::ToTopDownBgr(const RawFrame& f) {
         return nullptr;
     }
     switch (f.code) {
-        case kFormatMjpg:
-            return decoder_.Decode(f.data, f.bytes, bgr_.get(), w, h) ? bgr_.get() : nullptr;
         case kFormatYuy2:
             if (!HoldsRows(f, w * 2) || w % 2 != 0 ||
                 libyuv::YUY2ToARGB(f.data, f.stride, argb_.get(), w * 4, w, h) != 0 ||
@@ -76,17 +74,43 @@ void CSampleGrabberCB::OnFrame(const RawFrame& frame) {
     if (!slot) {
         return;  // both slots busy: drop the sample
     }
-    const std::uint8_t* bgr = ToTopDownBgr(frame);
-    // The converter reads a bottom-up picture; reading a top-down one with the
-    // opposite row order gives the same bytes and means without flipping it.
     ColourParams params;
     {
         std::lock_guard lock(paramsLock_);
         params = params_;
     }
-    params.flip = params.flip > 0 ? 0 : 1;
-    if (bgr && BgrToYuv444(bgr, *slot, width_, height_, params)) {
+    if (frame.code == kFormatMjpg ? DecodeMjpg(frame, *slot, params)
+                                  : ConvertUncompressed(frame, *slot, params)) {
         mailbox_.ReleaseAfterWrite(*slot, width_, height_);
     }
     // Otherwise the slot stays Free and the sample is dropped.
+}
+
+bool CSampleGrabberCB::DecodeMjpg(const RawFrame& f, FrameSlot& slot, const ColourParams& params) {
+    if (!f.data || f.width != width_ || f.height != height_) {
+        return false;
+    }
+    // Each band of decoded rows is converted while it is still in the cache,
+    // instead of the whole picture going through memory twice.
+    BgrBandsToYuv444 converter;
+    const auto start = [&](int w, int h) {
+        return w == width_ && h == height_ && converter.Start(slot, w, h, params);
+    };
+    const auto band = [&](int firstRow, int rows, const std::uint8_t* bgr) {
+        converter.Band(bgr, firstRow, rows);
+    };
+    if (!decoder_.DecodeBands(f.data, f.bytes, start, band)) {
+        return false;
+    }
+    converter.Finish();
+    return true;
+}
+
+bool CSampleGrabberCB::ConvertUncompressed(const RawFrame& f, FrameSlot& slot,
+                                           ColourParams params) {
+    const std::uint8_t* bgr = ToTopDownBgr(f);
+    // The converter reads a bottom-up picture; reading a top-down one with the
+    // opposite row order gives the same bytes and means without flipping it.
+    params.flip = params.flip > 0 ? 0 : 1;
+    return bgr && BgrToYuv444(bgr, slot, width_, height_, params);
 }

@@ -32,8 +32,14 @@ class CSampleGrabberCB {
     FrameMailbox& Mailbox() { return mailbox_; }
 
   private:
-    // The sample as 24-bit B,G,R top-down: a pointer into the sample itself
-    // when it already is, else into bgr_. Null when it cannot be converted.
+    // An MJPG sample decoded and converted into the slot; false when it is not
+    // a whole JPEG picture of the stream size.
+    bool DecodeMjpg(const RawFrame& frame, FrameSlot& slot, const ColourParams& params);
+    // Any other sample through a 24-bit B,G,R top-down picture.
+    bool ConvertUncompressed(const RawFrame& frame, FrameSlot& slot, ColourParams params);
+    // An uncompressed sample as 24-bit B,G,R top-down: a pointer into the
+    // sample itself when it already is, else into bgr_. Null when it cannot be
+    // converted.
     const std::uint8_t* ToTopDownBgr(const RawFrame& frame);
 
     FrameMailbox mailbox_;

@@ -106,14 +106,20 @@ function(orvex_library name)
   endif()
 endfunction()
 
-# orvex_test(name [QT] SOURCES ... LIBS ...): one GoogleTest program, its cases run by CTest.
-# QT: main() makes a QApplication first (widget tests). Widget tests run on the
-# offscreen platform (PLATFORM: with these options, such as its screens);
-# every test finds the build's program folder.
+# orvex_test(name [QT] SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [COST s]
+# [PLATFORM p]): one GoogleTest program, its cases run by CTest. QT: main()
+# makes a QApplication first (widget tests). Widget tests run on the offscreen
+# platform (PLATFORM: with these options, such as its screens); every test
+# finds the build's program folder. COST, about the seconds of the program's
+# slowest case, makes CTest start its cases before the quick ones so that both
+# cores stay busy to the end (a clean tree has no measured costs yet).
 function(orvex_test name)
-  cmake_parse_arguments(A "QT" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT;PLATFORM;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
+  endif()
+  if(NOT A_COST)
+    set(A_COST 0)
   endif()
   if(NOT A_PLATFORM)
     set(A_PLATFORM offscreen)
@@ -136,12 +142,15 @@ function(orvex_test name)
   else()
     orvex_reuse_pch(${name} orvex_pch_test)
   endif()
+  set_property(GLOBAL APPEND PROPERTY ORVEX_TESTS ${name})
   if("threads" IN_LIST A_LABELS)
     set_property(GLOBAL APPEND PROPERTY ORVEX_THREAD_TESTS ${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${A_PLATFORM}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+    # LABELS last: an empty list there leaves no value to shift the others.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${A_PLATFORM}" TIMEOUT ${A_TIMEOUT} COST ${A_COST}
+      LABELS "${A_LABELS}")
 endfunction()
 
 # orvex_shared_libraries(out dir): the shared libraries made in `dir` and its

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "frames/FrameKernels.h"
+
 struct FrameSlot;
 
 // Handed to the converters by the producer.
@@ -23,6 +25,30 @@ struct ColourParams {
 // capacity is below 3 x width x height.
 bool BgrToYuv444(const std::uint8_t* src, FrameSlot& dst, std::int32_t width, std::int32_t height,
                  const ColourParams& params);
+
+// A top-down 24-bit B,G,R picture converted into a slot a band of rows at a
+// time, as a JPEG decoder hands its rows on, so that each band is converted
+// while it is still in the cache. The slot ends exactly as BgrToYuv444 leaves
+// it for the same picture stored bottom-up: the same bytes and the same means.
+// flip > 0 puts the picture upside down; mirror > 0 takes each row right to left.
+class BgrBandsToYuv444 {
+  public:
+    // False, and nothing to convert, when the slot buffer is missing or cannot
+    // hold width x height or the size is not positive.
+    bool Start(FrameSlot& dst, std::int32_t width, std::int32_t height, const ColourParams& params);
+    // Rows firstRow .. firstRow + rows - 1 of the picture, stride 3 x width.
+    // False for rows outside the picture (nothing written).
+    bool Band(const std::uint8_t* bgr, std::int32_t firstRow, std::int32_t rows);
+    // Writes the means of the whole picture into the slot.
+    void Finish();
+
+  private:
+    FrameSlot* dst_ = nullptr;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    ColourParams params_;
+    frame_kernels::ChannelSums sums_;
+};
 
 // The same for an R,G,B source; here mirror == 0 takes each row right to left.
 bool RgbToYuv444(const std::uint8_t* src, FrameSlot& dst, std::int32_t width, std::int32_t height,

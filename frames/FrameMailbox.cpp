@@ -88,10 +88,22 @@ void FrameMailbox::ReleaseAfterWrite(FrameSlot& slot, std::int32_t width, std::i
     slot.height = height;
     slot.sequence = frameCounter_;
     slot.state = SlotReady;
+    pictureReady_.notify_one();
 }
 
 FrameSlot* FrameMailbox::AcquireForRead() {
     std::lock_guard guard(lock_);
+    return TakeNewestReady();
+}
+
+FrameSlot* FrameMailbox::AcquireForRead(std::chrono::milliseconds wait) {
+    std::unique_lock guard(lock_);
+    pictureReady_.wait_for(
+        guard, wait, [this] { return slotA_.state == SlotReady || slotB_.state == SlotReady; });
+    return TakeNewestReady();
+}
+
+FrameSlot* FrameMailbox::TakeNewestReady() {
     FrameSlot* taken = nullptr;
     const bool aReady = slotA_.state == SlotReady;
     const bool bReady = slotB_.state == SlotReady;

@@ -2,6 +2,8 @@
 // One picture in flight between a live source and the video thread, and the
 // two-slot exchange that hands the newest complete picture over. Plain C++.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +60,9 @@ class FrameMailbox {
     // Video thread: the newest Ready slot (state becomes Reading; an older Ready
     // picture is dropped), or nullptr.
     FrameSlot* AcquireForRead();
+    // Video thread: the same, waiting up to `wait` for a picture to be released,
+    // so that a new picture is taken the moment it is written, without polling.
+    FrameSlot* AcquireForRead(std::chrono::milliseconds wait);
     // Video thread: gives the slot back as soon as its pixels are copied out.
     void ReleaseAfterRead(FrameSlot& slot);
 
@@ -72,7 +77,11 @@ class FrameMailbox {
     bool Grow(FrameSlot& slot, std::unique_ptr<std::uint8_t[]>& buffer, std::int32_t width,
               std::int32_t height);
 
+    // The newest Ready slot taken for reading, or nullptr; lock_ held.
+    FrameSlot* TakeNewestReady();
+
     std::mutex lock_;  // guards the state and sequence of both slots and frameCounter_
+    std::condition_variable pictureReady_;  // a slot became Ready
     FrameSlot slotA_;
     FrameSlot slotB_;
     std::unique_ptr<std::uint8_t[]> bufferA_;

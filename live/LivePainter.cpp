@@ -3,7 +3,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "live/VideoLayout.h"
 #include "ui/DrawingHelpers.h"
@@ -24,17 +29,39 @@ constexpr int kMessageMargin = 40;  // left and right of the page's message
 constexpr int kSavedPadding = 20;   // left and right of a saved file's name
 constexpr int kSignMargin = 10;     // between the recording sign and the corner
 
-QFont Arial16() {
-    return MakeFont(kFontFamily, 16);
+// Resolving the family asks fontconfig each time: once is enough.
+const QFont& Arial16() {
+    static const QFont font = MakeFont(kFontFamily, 16);
+    return font;
 }
 
 QRect ToQRect(const PixelRect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
+bool Covers(const PixelRect& where, const QImage& image) {
+    return !image.isNull() && !where.IsEmpty();
+}
+
 void DrawStretched(QPainter& painter, const PixelRect& where, const QImage& image) {
-    if (!image.isNull() && !where.IsEmpty()) {
+    if (Covers(where, image)) {
         painter.drawImage(ToQRect(where), image);
+    }
+}
+
+// Black where no opaque picture will be drawn: filling the whole window first
+// would write every pixel twice.
+void FillAround(QPainter& painter, const QRect& client, const PixelRect& main, const QImage& live,
+                const PixelRect& second, const QImage& stored) {
+    QRegion black(client);
+    if (Covers(main, live) && !live.hasAlphaChannel()) {
+        black -= ToQRect(main);
+    }
+    if (Covers(second, stored) && !stored.hasAlphaChannel()) {
+        black -= ToQRect(second);
+    }
+    for (const QRect& band : black) {
+        painter.fillRect(band, Qt::black);
     }
 }
 
@@ -62,6 +89,50 @@ void DrawOutlinedLine(QPainter& painter, const QRect& rect, const QString& text)
     }
     painter.setPen(Qt::white);
     painter.drawText(rect, flags, text);
+}
+
+// The date, time and patient lines and the badge change at most once a second,
+// the picture under them every paint. Each is drawn once into a transparent
+// picture and then only copied, which keeps a repaint near the cost of the
+// picture itself. Painting runs on the interface thread only.
+template <typename Key>
+class Rendered {
+  public:
+    template <typename Render>
+    const QImage& Get(const Key& key, Render render) {
+        for (const auto& [known, image] : images_) {
+            if (known == key) {
+                return image;
+            }
+        }
+        if (images_.size() >= kKept) {
+            images_.erase(images_.begin());
+        }
+        images_.emplace_back(key, render());
+        return images_.back().second;
+    }
+
+  private:
+    static constexpr std::size_t kKept = 8;  // today's date, two times, a patient
+    std::vector<std::pair<Key, QImage>> images_;
+};
+
+// An outlined line as DrawOutlinedLine draws it into `rect`, placed one pixel
+// inside its picture so that the outline fits, at the screen's pixel density.
+void DrawOutlinedLineCached(QPainter& painter, const QRect& rect, const QString& text) {
+    static Rendered<std::pair<QString, qreal>> lines;
+    const qreal density = painter.device()->devicePixelRatioF();
+    const QImage& line = lines.Get({text, density}, [&] {
+        QImage image(QSize(rect.width() + 2, rect.height() + 2) * density,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(density);
+        image.fill(Qt::transparent);
+        QPainter linePainter(&image);
+        linePainter.setFont(Arial16());
+        DrawOutlinedLine(linePainter, QRect(1, 1, rect.width(), rect.height()), text);
+        return image;
+    });
+    painter.drawImage(rect.topLeft() - QPoint(1, 1), line);
 }
 
 // The red alert, centred above the badge's place; a text too long for the
@@ -97,8 +168,8 @@ void PaintMessage(QPainter& painter, const QRect& client, const QString& message
 }
 
 void PaintPicturesAndTexts(QPainter& painter, const QRect& client, const LiveScene& scene) {
-    painter.fillRect(client, Qt::black);
     if (scene.live.isNull()) {
+        painter.fillRect(client, Qt::black);
         if (scene.noSignal) {
             PaintNoSignal(painter, client);
         } else if (!scene.message.isEmpty()) {
@@ -106,26 +177,33 @@ void PaintPicturesAndTexts(QPainter& painter, const QRect& client, const LiveSce
         }
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
     const PixelRect c{client.left(), client.top(), client.left() + client.width(),
                       client.top() + client.height()};
     const VideoRects rects = ComputeVideoRects(c, scene.screenRatio, scene.dualScreen,
                                                scene.live.width(), scene.live.height());
+    const bool second = scene.dualScreen >= 2 && scene.dualScreen <= 5;
+    const QImage none;
+    FillAround(painter, client, rects.main, scene.live, rects.second, second ? scene.stored : none);
+    // The pictures fill whole pixels: smooth scaling, no edge antialiasing.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (scene.dualScreen == 5) {
         DrawStretched(painter, rects.second, scene.stored);
         DrawStretched(painter, rects.main, scene.live);
     } else {
         DrawStretched(painter, rects.main, scene.live);
-        if (scene.dualScreen >= 2 && scene.dualScreen <= 4) {
+        if (second) {
             DrawStretched(painter, rects.second, scene.stored);
         }
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     if (scene.noSignal) {
         PaintNoSignal(painter, ToQRect(rects.main));
     }
     if (scene.notice.visible || !scene.notice.saved.empty()) {
-        const QImage badge = RenderNoticeBadge(scene.notice);
+        static Rendered<std::tuple<bool, std::string, std::string>> badges;
+        const QImage& badge =
+            badges.Get({scene.notice.recordingDot, scene.notice.text, scene.notice.saved},
+                       [&] { return RenderNoticeBadge(scene.notice); });
         painter.drawImage(QPoint(client.left() + (client.width() - badge.width()) / 2,
                                  client.top() + client.height() - kBadgeBottomMargin),
                           badge);
@@ -136,11 +214,11 @@ void PaintPicturesAndTexts(QPainter& painter, const QRect& client, const LiveSce
     }
     const QString patient = painter.fontMetrics().elidedText(
         QStringLiteral("Patient ID:") + scene.patient, Qt::ElideRight, kLineWidth - 2);
-    DrawOutlinedLine(painter, QRect(10, 10, kLineWidth, kLineHeight),
-                     LocalTimeText(scene.now, "%Y/%m/%d"));
-    DrawOutlinedLine(painter, QRect(10, 42, kLineWidth, kLineHeight),
-                     LocalTimeText(scene.now, "%H:%M:%S"));
-    DrawOutlinedLine(painter, QRect(10, 74, kLineWidth, kLineHeight), patient);
+    DrawOutlinedLineCached(painter, QRect(10, 10, kLineWidth, kLineHeight),
+                           LocalTimeText(scene.now, "%Y/%m/%d"));
+    DrawOutlinedLineCached(painter, QRect(10, 42, kLineWidth, kLineHeight),
+                           LocalTimeText(scene.now, "%H:%M:%S"));
+    DrawOutlinedLineCached(painter, QRect(10, 74, kLineWidth, kLineHeight), patient);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ constexpr int kPanelTimeoutMs = 5000;
 constexpr int kCameraWatchMs = 1000;
 constexpr auto kStopWait = std::chrono::milliseconds(3000);
 constexpr auto kNoticeInterval = std::chrono::milliseconds(200);
+// The video thread sleeps until a picture arrives, but wakes at least this
+// often for the notice clock, the signal watch and a stop.
+constexpr auto kPictureWait = std::chrono::milliseconds(10);
 constexpr auto kReloadDelay = std::chrono::milliseconds(200);
 // A running stream without a new picture for this long counts as lost.
 constexpr auto kStallTimeout = std::chrono::milliseconds(2000);
@@ -165,6 +168,7 @@ bool CVideoWnd::StartVideoThread() {
     if (!running_ && source_) {
         done_.Reset();
         runPatient_ = patient_;
+        paintTally_.Restart(PaintTally::Clock::now());
         running_ = true;
         thread_ = std::thread(&CVideoWnd::Video_Thread, this);
     }
@@ -396,7 +400,7 @@ void CVideoWnd::Video_Thread() {
             FollowRecordingWithoutSignal();
         }
         FrameMailbox* mailbox = source_->Mailbox();
-        FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead() : nullptr;
+        FrameSlot* slot = mailbox != nullptr ? mailbox->AcquireForRead(kPictureWait) : nullptr;
         const auto now = Clock::now();
         if (now - noticeClock >= kNoticeInterval) {
             noticeClock = now;
@@ -411,7 +415,9 @@ void CVideoWnd::Video_Thread() {
             reloadPending = false;
         }
         if (slot == nullptr) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (mailbox == nullptr) {
+                std::this_thread::sleep_for(kPictureWait);
+            }
             continue;
         }
         watch.lastPicture = now;
@@ -480,6 +486,11 @@ void CVideoWnd::paintEvent(QPaintEvent*) {
     scene.now = std::time(nullptr);
     scene.recordingSeconds = recorder_.ElapsedSeconds();
     PaintLiveScene(painter, rect(), scene);
+    const auto now = PaintTally::Clock::now();
+    if (running_ && paintTally_.Painted(scene.live.cacheKey(), now)) {
+        std::printf("%s:%d painted %lld pictures in %.3f s\n", "CVideoWnd::OnPaint", __LINE__,
+                    static_cast<long long>(paintTally_.Pictures()), paintTally_.Seconds(now));
+    }
 }
 
 void CVideoWnd::timerEvent(QTimerEvent* event) {

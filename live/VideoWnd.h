@@ -21,6 +21,7 @@
 #include "live/LiveSource.h"
 #include "live/LiveValues.h"
 #include "live/NoticeBoard.h"
+#include "live/PaintTally.h"
 #include "live/VideoPipeline.h"
 #include "record/VideoRecorder.h"
 
@@ -199,6 +200,7 @@ class CVideoWnd : public QWidget {
     LiveValues values_;
     NoticeBoard notices_;
     LiveDisplay display_;
+    PaintTally paintTally_;   // interface thread only
     VideoPipeline pipeline_;  // used by the video thread only
     Dewarper dewarper_;       // map built on the interface thread, applied by the video thread
     // Lives as long as the window, so a recording goes on while the live page is

@@ -63,16 +63,27 @@ ORVEX_VECTOR_CLONES void RowToPlanes(const std::uint8_t* __restrict y, const int
 
 }  // namespace
 
+void RowScratch::Fit(int width) {
+    terms.resize(static_cast<size_t>((width + 1) / 2) * 3);
+    planes.resize(static_cast<size_t>(width) * 3);
+}
+
 void Yuv420ToRgbBottomUp(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
                          const std::uint8_t* v, int vStride, std::uint8_t* rgb, int width,
                          int height) {
+    RowScratch scratch;
+    Yuv420ToRgbBottomUp(y, yStride, u, uStride, v, vStride, rgb, width, height, scratch);
+}
+
+void Yuv420ToRgbBottomUp(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
+                         const std::uint8_t* v, int vStride, std::uint8_t* rgb, int width,
+                         int height, RowScratch& scratch) {
     const int samples = (width + 1) / 2;
-    std::vector<int> terms(static_cast<size_t>(samples) * 3);
-    std::vector<std::uint8_t> planes(static_cast<size_t>(width) * 3);
-    int* red = terms.data();
+    scratch.Fit(width);
+    int* red = scratch.terms.data();
     int* green = red + samples;
     int* blue = green + samples;
-    std::uint8_t* r = planes.data();
+    std::uint8_t* r = scratch.planes.data();
     std::uint8_t* g = r + width;
     std::uint8_t* b = g + width;
     const auto rowBytes = static_cast<std::ptrdiff_t>(width) * 3;
@@ -119,7 +130,8 @@ bool PictureConverter::Convert(const AVFrame* picture, std::vector<std::uint8_t>
     }
     rgb.resize(static_cast<size_t>(yuv->width) * yuv->height * 3);
     Yuv420ToRgbBottomUp(yuv->data[0], yuv->linesize[0], yuv->data[1], yuv->linesize[1],
-                        yuv->data[2], yuv->linesize[2], rgb.data(), yuv->width, yuv->height);
+                        yuv->data[2], yuv->linesize[2], rgb.data(), yuv->width, yuv->height,
+                        scratch_);
     return true;
 }
 

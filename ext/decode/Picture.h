@@ -15,11 +15,22 @@ extern "C" {
 
 namespace decode {
 
+// The conversion's work space for one row, kept from picture to picture.
+struct RowScratch {
+    void Fit(int width);
+    std::vector<int> terms;            // the red, green and blue chroma terms
+    std::vector<std::uint8_t> planes;  // the red, green and blue planes
+};
+
 // A width x height planar 4:2:0 studio-range picture (chroma at half width and
 // height, rounded up) into `rgb`: 3 bytes a pixel, the bottom row first.
 void Yuv420ToRgbBottomUp(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
                          const std::uint8_t* v, int vStride, std::uint8_t* rgb, int width,
                          int height);
+// The same with work space the caller keeps, so no picture allocates.
+void Yuv420ToRgbBottomUp(const std::uint8_t* y, int yStride, const std::uint8_t* u, int uStride,
+                         const std::uint8_t* v, int vStride, std::uint8_t* rgb, int width,
+                         int height, RowScratch& scratch);
 
 class PictureConverter {
   public:
@@ -37,6 +48,7 @@ class PictureConverter {
     };
     std::unique_ptr<SwsContext, ScalerDeleter> scaler_;
     std::unique_ptr<AVFrame, FrameDeleter> yuv_;
+    RowScratch scratch_;
 };
 
 }  // namespace decode

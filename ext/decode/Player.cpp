@@ -14,9 +14,6 @@ namespace {
 // the clock rebased, so playback slows down instead of rushing to catch up.
 constexpr std::chrono::milliseconds kMaxLate{250};
 
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
 struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
@@ -152,14 +149,19 @@ void Player::TakeSeek() {
 }
 
 bool Player::DeliverDecoded() {
-    std::unique_ptr<AVFrame, FrameDeleter> picture(av_frame_alloc());
-    if (!picture) {
-        return false;
+    // One frame record for every picture: the decoder hands its buffers over
+    // by reference and takes them back at the unref.
+    if (!decoded_) {
+        decoded_.reset(av_frame_alloc());
+        if (!decoded_) {
+            return false;
+        }
     }
+    AVFrame* picture = decoded_.get();
     // A seek asked for meanwhile leaves the rest to the decoder's flush.
-    while (!SeekPending() && avcodec_receive_frame(source_.codec.get(), picture.get()) >= 0) {
-        const bool delivered = Deliver(picture.get());
-        av_frame_unref(picture.get());
+    while (!SeekPending() && avcodec_receive_frame(source_.codec.get(), picture) >= 0) {
+        const bool delivered = Deliver(picture);
+        av_frame_unref(picture);
         if (!delivered) {
             return false;
         }

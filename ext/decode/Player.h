@@ -64,6 +64,7 @@ class Player : public std::enable_shared_from_this<Player> {
     std::unique_ptr<Interrupt> interrupt_;
     Source source_;
     const decode_callback_fn callback_;
+    FramePtr decoded_;  // the decoder thread's frame record
     PictureConverter converter_;
     std::vector<std::uint8_t> rgb_;
     // The steady time at which the stream's time 0 is due; moved on resume

@@ -247,6 +247,7 @@ TEST(AcamDll, StandInLoadsAndFindsNoController) {
 }
 
 TEST(AcamDll, StandInExportsExactlyTheFiveCalls) {
+    ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD();
     const std::set<std::string> exported =
         ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/" + kAcamLibraryName);
     const std::set<std::string> expected = {"ALC_Initialize T", "ALC_ProcConfigureI2C T",

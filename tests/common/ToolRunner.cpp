@@ -98,9 +98,7 @@ std::set<std::string> ExportedSymbols(const std::string& library) {
     std::istringstream lines(nm.output);
     std::string address, type, name;
     while (lines >> address >> type >> name) {
-        if (name.rfind("__", 0) != 0) {  // "__asan…", "__ubsan…": the sanitizer runtime's
-            exported.insert(name + " " + type);
-        }
+        exported.insert(name + " " + type);
     }
     return exported;
 }

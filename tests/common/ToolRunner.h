@@ -24,9 +24,18 @@ int StartProgram(const std::vector<std::string>& argv);
 std::map<std::string, std::string> ProbeVideo(const std::string& path);
 
 // The symbols a shared library defines for others, as "name type" ("ML_StartPreview T"),
-// from `nm -D --defined-only`; the sanitizer runtime's hooks left out. Empty when nm fails.
+// from `nm -D --defined-only`. Empty when nm fails.
 std::set<std::string> ExportedSymbols(const std::string& library);
 
 // The picture ffmpeg decodes at `seconds` into a video file, as 32-bit B, G,
 // R, A rows at the file's size; empty when ffmpeg fails.
 std::string DecodePictureAt(const std::string& path, double seconds);
+
+// Opens a case that checks a library's exports. nm reads the file outside the
+// test process, and the library that ships is the plain build's (a sanitizer
+// build's also exports the runtime's hooks), so the sanitizer builds skip it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD() GTEST_SKIP() << "the plain build checks the exports"
+#else
+#define ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD() static_cast<void>(0)
+#endif

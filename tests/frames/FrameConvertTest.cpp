@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <vector>
 
 #include "frames/FrameConvert.h"
@@ -144,6 +146,64 @@ TEST(FrameConvert, MissingOrTooSmallBuffersWriteNothing) {
     EXPECT_FALSE(RgbToYuv444(bgr.data(), empty, 4, 4, ColourParams{}));
     EXPECT_EQ(out.buffer, before);
     EXPECT_EQ(out.slot.meanR, 7.0f);
+}
+
+// Bands of any height, in every orientation and with gains, leave the slot
+// exactly as the whole-picture converter does on the same picture stored
+// bottom-up: the same bytes and bit-identical means (which white balance reads).
+TEST(FrameConvert, BandsGiveTheWholePicturesBytesAndMeans) {
+    constexpr int kW = 37;  // odd and past a vector block, so the scalar tail runs too
+    constexpr int kH = 23;
+    Bytes topDown(std::size_t(kW) * kH * 3);
+    std::mt19937 random(7);
+    for (auto& byte : topDown) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    Bytes bottomUp(topDown.size());
+    for (int y = 0; y < kH; ++y) {
+        std::copy_n(topDown.begin() + std::ptrdiff_t(y) * kW * 3, kW * 3,
+                    bottomUp.begin() + std::ptrdiff_t(kH - 1 - y) * kW * 3);
+    }
+    for (int bandRows : {1, 5, 16, kH}) {
+        for (int flip : {0, 1}) {
+            for (int mirror : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << "band " << bandRows << " flip " << flip << " mirror " << mirror);
+                const ColourParams params{flip, mirror, 300, 200};
+                TestSlot whole(kW, kH);
+                ASSERT_TRUE(BgrToYuv444(bottomUp.data(), whole.slot, kW, kH, params));
+                TestSlot banded(kW, kH);
+                BgrBandsToYuv444 converter;
+                ASSERT_TRUE(converter.Start(banded.slot, kW, kH, params));
+                for (int first = 0; first < kH; first += bandRows) {
+                    const int rows = std::min(bandRows, kH - first);
+                    ASSERT_TRUE(
+                        converter.Band(topDown.data() + std::size_t(first) * kW * 3, first, rows));
+                }
+                converter.Finish();
+                EXPECT_EQ(banded.buffer, whole.buffer);
+                const FrameSlot& a = banded.slot;
+                const FrameSlot& b = whole.slot;
+                EXPECT_EQ((std::array{a.meanR, a.meanG, a.meanB, a.meanY, a.meanU, a.meanV}),
+                          (std::array{b.meanR, b.meanG, b.meanB, b.meanY, b.meanU, b.meanV}));
+            }
+        }
+    }
+}
+
+TEST(FrameConvert, BandsOutsideThePictureOrWithoutRoomWriteNothing) {
+    const Bytes bgr(4 * 4 * 3, 100);
+    TestSlot out(4, 4);
+    const Bytes before = out.buffer;
+    BgrBandsToYuv444 converter;
+    EXPECT_FALSE(converter.Start(out.slot, 8, 8, ColourParams{}));  // capacity too small
+    EXPECT_FALSE(converter.Band(bgr.data(), 0, 4));
+    ASSERT_TRUE(converter.Start(out.slot, 4, 4, ColourParams{}));
+    EXPECT_FALSE(converter.Band(bgr.data(), 2, 3));   // past the last row
+    EXPECT_FALSE(converter.Band(bgr.data(), -1, 1));  // before the first
+    EXPECT_FALSE(converter.Band(bgr.data(), 0, 0));
+    EXPECT_FALSE(converter.Band(nullptr, 0, 1));
+    EXPECT_EQ(out.buffer, before);
 }
 
 }  // namespace

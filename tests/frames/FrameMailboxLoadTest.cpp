@@ -1,5 +1,6 @@
 // A producer at full speed and a slow reader: the reader must never see a torn
-// picture, and must see pictures in rising order. Also run under ThreadSanitizer.
+// picture, and must see pictures in rising order; a waiting reader is woken by
+// each picture. Also run under ThreadSanitizer.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,16 @@ std::int32_t CheckedStamp(const FrameSlot& slot) {
     return n;
 }
 
+// Stops the producer however the reader's checks end.
+struct Stopper {
+    std::atomic<bool>& running;
+    std::thread& thread;
+    ~Stopper() {
+        running.store(false);
+        thread.join();
+    }
+};
+
 TEST(FrameMailboxLoad, SlowReaderNeverSeesATornPicture) {
     FrameMailbox mailbox;
     ASSERT_TRUE(mailbox.PrepareSlots(64, 48));
@@ -63,15 +74,7 @@ TEST(FrameMailboxLoad, SlowReaderNeverSeesATornPicture) {
         }
     });
 
-    // Stops the producer however the reader's checks end.
-    struct Stopper {
-        std::atomic<bool>& running;
-        std::thread& thread;
-        ~Stopper() {
-            running.store(false);
-            thread.join();
-        }
-    } stopper{running, producer};
+    const Stopper stopper{running, producer};
 
     std::int32_t pictures = 0;
     std::int32_t last = 0;
@@ -95,6 +98,41 @@ TEST(FrameMailboxLoad, SlowReaderNeverSeesATornPicture) {
     }
     EXPECT_GT(pictures, 50);
     EXPECT_GT(written.load(), pictures);  // the slow reader dropped pictures
+}
+
+// A reader that waits is woken by each release: it takes every picture of a
+// producer that writes the next only once the last was taken, without polling
+// (a missed wake would cost the whole long wait each time), and a wait with
+// nothing released ends empty.
+TEST(FrameMailboxLoad, WaitingReaderIsWokenByEachPicture) {
+    constexpr std::int32_t kPictures = 200;
+    FrameMailbox mailbox;
+    ASSERT_TRUE(mailbox.PrepareSlots(16, 16));
+    EXPECT_EQ(mailbox.AcquireForRead(std::chrono::milliseconds(1)), nullptr);
+    std::atomic<std::int32_t> taken{0};
+    std::atomic<bool> running{true};
+    std::thread producer([&] {
+        for (std::int32_t n = 1; n <= kPictures; ++n) {
+            while (taken.load() < n - 1) {
+                if (!running.load()) {
+                    return;
+                }
+                std::this_thread::yield();
+            }
+            FrameSlot* slot = mailbox.AcquireForWrite();
+            ASSERT_NE(slot, nullptr);
+            Stamp(*slot, n, 16, 16);
+            mailbox.ReleaseAfterWrite(*slot, 16, 16);
+        }
+    });
+    const Stopper stopper{running, producer};
+    for (std::int32_t n = 1; n <= kPictures; ++n) {
+        FrameSlot* slot = mailbox.AcquireForRead(std::chrono::seconds(30));
+        ASSERT_NE(slot, nullptr) << "picture " << n;
+        EXPECT_EQ(CheckedStamp(*slot), n);
+        mailbox.ReleaseAfterRead(*slot);
+        taken.store(n);
+    }
 }
 
 }  // namespace

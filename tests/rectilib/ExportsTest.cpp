@@ -12,6 +12,7 @@ extern "C" int RectilibHeaderSizeFromC(void);
 namespace {
 
 TEST(Exports, OnlyTheSixFunctionsAreExported) {
+    ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD();
     const std::set<std::string> exported =
         ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libRectilib.so");
     const std::set<std::string> expected = {

@@ -94,6 +94,7 @@ class DecodeLibrary : public testing::Test {
 };
 
 TEST(DecodeExports, OnlyTheSixCalls) {
+    ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD();
     const std::set<std::string> exported =
         ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libdecode.so");
     const std::set<std::string> expected = {"decode_getlength T", "decode_open T",

@@ -82,6 +82,7 @@ NetworkCamera Simulator(const std::vector<std::string>& arguments) {
 }
 
 TEST(MlCameraLibrary, ExportsExactlyTheSixCalls) {
+    ORVEX_EXPORTS_CHECKED_IN_PLAIN_BUILD();
     const std::set<std::string> exported =
         ExportedSymbols(std::string(ORVEX_PROGRAM_DIR) + "/libml_camera.so");
     const std::set<std::string> expected = {
