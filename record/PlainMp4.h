@@ -8,12 +8,12 @@
 #include <atomic>
 #include <string>
 
-// Copies the streams of the fragmented file at `path` without re-encoding into
-// a temporary file in the same folder, syncs it and renames it over `path`.
-// A file holding anything but pictures (sound, say) is refused, so nothing of
-// it is lost. On any failure (a full disk, say) the temporary file is removed, `path` stays
-// exactly as it was, false is returned and `error` (when given) says why. The
-// new file keeps the recording's last-write time. A
+// Copies the pictures of the fragmented file at `path` without re-encoding
+// into a temporary file in the same folder, syncs it and renames it over
+// `path`; the new file keeps the recording's last-write time. A file holding
+// anything but pictures (sound, say) is refused, so nothing of it is lost. On
+// any failure (a full disk, say) the temporary file is removed, `path` stays
+// exactly as it was, false is returned and `error` (when given) says why. A
 // recording removed while it is copied stays removed. `permille` (when given)
 // follows the copy, 0 to 1000 of the file read, for a progress display.
 bool RewriteAsPlainMp4(const std::string& path, std::string* error = nullptr,
