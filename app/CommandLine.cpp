@@ -9,9 +9,10 @@ namespace {
 
 // Qt's own options that take a value, and those that take none. QApplication
 // reads them, so they pass here untouched.
-constexpr std::array<std::string_view, 10> kQtOptionsWithValue = {
-    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-    "-qwindowicon", "-qwindowtitle",       "-display",       "-style",  "-stylesheet"};
+constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-display",         "-geometry",           "-style",         "-stylesheet"};
 constexpr std::array<std::string_view, 2> kQtFlags = {"-reverse", "-widgetcount"};
 
 bool IsOneOf(std::string_view arg, auto const& options) {
@@ -36,11 +37,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             help = true;
         } else if (arg == "--version") {
             version = true;
-        } else if (arg == "--verbose") {
-            line.verbose = true;
         } else if (IsOneOf(arg, kQtOptionsWithValue) && i + 1 < argc) {
-            ++i;
-        } else if (!IsOneOf(arg, kQtFlags) && line.unknown.empty()) {
+            ++i;  // the value is Qt's too
+        } else if (arg != "--verbose" && !IsOneOf(arg, kQtFlags) && line.unknown.empty()) {
             line.unknown = arg;
         }
     }
@@ -54,14 +53,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
-std::string UsageText(const std::string& program, const std::string& dataFolder) {
-    const std::string data =
-        dataFolder.empty() ? "(none: neither XDG_DATA_HOME nor HOME is set)" : dataFolder;
-    return "Usage: " + program +
-           " [--verbose]\n"
-           "       " +
-           program +
-           " --help | --version\n"
+std::string UsageText(const std::string& dataFolder) {
+    const std::string settings = dataFolder.empty()
+                                     ? "(none: neither XDG_DATA_HOME nor HOME is set)"
+                                     : dataFolder + "/syscfg.ini";
+    return "Usage: ORVEX [--verbose]\n"
+           "       ORVEX --help | --version\n"
            "\n"
            "ORVEX shows the live picture of a USB or WiFi inspection camera and files\n"
            "its pictures and recordings under the patient.\n"
@@ -73,10 +70,10 @@ std::string UsageText(const std::string& program, const std::string& dataFolder)
            "Qt's own options (-platform, -style, ...) are passed on to Qt.\n"
            "\n"
            "Data folder:    " +
-           data +
+           (dataFolder.empty() ? settings : dataFolder) +
            "\n"
            "Settings file:  " +
-           (dataFolder.empty() ? data : dataFolder + "/syscfg.ini") + "\n";
+           settings + "\n";
 }
 
 std::string VersionText() {

@@ -8,18 +8,18 @@
 struct CommandLine {
     enum class Action { Run, Help, Version, Unknown };
     Action action = Action::Run;
-    bool verbose = false;  // --verbose: diagnostic lines also on the terminal
-    std::string unknown;   // the first argument not understood (Action::Unknown)
+    std::string unknown;  // the first argument not understood (Action::Unknown)
 };
 
 // Reads argv[1..argc-1]. --help/-h and --version win over the rest in that
-// order; an argument that is neither one of ours nor one of Qt's own options
+// order; --verbose is accepted (the diagnostic lines go to the terminal); an
+// argument that is neither one of ours nor one of Qt's own options
 // (-platform xcb, -style fusion, ...; left for QApplication) is Unknown.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// The usage: the options and where the data folder and its settings file
-// are, for the program named `program`.
-std::string UsageText(const std::string& program, const std::string& dataFolder);
+// The usage: the options and where the data folder (empty: none found) and
+// its settings file are.
+std::string UsageText(const std::string& dataFolder);
 
 // "ORVEX <version>", with the git description when built from a checkout.
 std::string VersionText();

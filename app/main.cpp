@@ -17,7 +17,6 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         const std::string usage = UsageText(
-            "ORVEX",
             ChooseDataFolder(GetAppFolder(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
         if (line.action == CommandLine::Action::Help) {
             std::fputs(usage.c_str(), stdout);
