@@ -39,7 +39,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             version = true;
         } else if (IsOneOf(arg, kQtOptionsWithValue) && i + 1 < argc) {
             ++i;  // the value is Qt's too
-        } else if (arg != "--verbose" && !IsOneOf(arg, kQtFlags) && line.unknown.empty()) {
+        } else if (arg != "--verbose" && !IsOneOf(arg, kQtFlags) &&
+                   line.action == CommandLine::Action::Run) {
+            line.action = CommandLine::Action::Unknown;
             line.unknown = arg;
         }
     }
@@ -47,16 +49,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         line.action = CommandLine::Action::Help;
     } else if (version) {
         line.action = CommandLine::Action::Version;
-    } else if (!line.unknown.empty()) {
-        line.action = CommandLine::Action::Unknown;
     }
     return line;
 }
 
 std::string UsageText(const std::string& dataFolder) {
-    const std::string settings = dataFolder.empty()
-                                     ? "(none: neither XDG_DATA_HOME nor HOME is set)"
-                                     : dataFolder + "/syscfg.ini";
+    const std::string none = "(none: neither XDG_DATA_HOME nor HOME is set)";
     return "Usage: ORVEX [--verbose]\n"
            "       ORVEX --help | --version\n"
            "\n"
@@ -70,10 +68,10 @@ std::string UsageText(const std::string& dataFolder) {
            "Qt's own options (-platform, -style, ...) are passed on to Qt.\n"
            "\n"
            "Data folder:    " +
-           (dataFolder.empty() ? settings : dataFolder) +
+           (dataFolder.empty() ? none : dataFolder) +
            "\n"
            "Settings file:  " +
-           settings + "\n";
+           (dataFolder.empty() ? none : dataFolder + "/syscfg.ini") + "\n";
 }
 
 std::string VersionText() {

@@ -54,5 +54,9 @@ for entry in "${cases[@]}"; do
   [ ! -e "$XDG_DATA_HOME" ] || fail "'$args' made the data folder"
 done
 
+# Without HOME and XDG_DATA_HOME there is no data folder, and the usage says so.
+env -u HOME -u XDG_DATA_HOME "$program" --help >"$work/out" 2>&1 || fail "--help without HOME failed"
+grep -q '^Data folder: *(none' "$work/out" || fail "--help without HOME: $(grep Data "$work/out")"
+
 [ "$failures" = 0 ] || exit 1
 echo "PASS"
