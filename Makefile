@@ -41,10 +41,14 @@ run: configure
 test-plain: build
 	cd build && ctest -j $(JOBS) --output-on-failure
 
+# The leak checker's own tracking of dynamically loaded thread-local blocks
+# crashes its tracer with this glibc ("Tracer caught signal 11" after a test
+# passed), so the sanitizer does not intercept __tls_get_addr; leaks are still
+# checked.
 test-asan: deps
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DORVEX_SANITIZE=address,undefined -DORVEX_PCH=ON
 	cmake --build build-asan -j $(JOBS) --target asan_tests
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(JOBS) --output-on-failure -LE no-asan
 
 test-tsan: deps
