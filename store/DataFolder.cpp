@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "store/FolderHandle.h"
+
 namespace {
 
 constexpr char kMediaRoot[] = "patientdata";
@@ -46,25 +48,6 @@ bool MakeFolders(const std::string& path) {
     return true;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using Dir = std::unique_ptr<DIR, DirCloser>;
-
-// Opens `name` inside the folder `parent` (AT_FDCWD for a path) as a folder,
-// never through a link.
-Dir OpenFolder(int parent, const char* name) {
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-    }
-    return Dir(dir);
-}
-
 // Removes the stray temporary files directly inside `dir`; with `patients`,
 // also those of every real folder inside it.
 int RemoveIn(DIR* dir, bool patients) {
@@ -93,7 +76,7 @@ int RemoveIn(DIR* dir, bool patients) {
         }
     }
     for (const std::string& name : folders) {
-        if (const Dir folder = OpenFolder(fd, name.c_str())) {
+        if (const Dir folder = OpenFolderNoFollow(fd, name.c_str())) {
             removed += RemoveIn(folder.get(), false);
         }
     }
@@ -148,10 +131,10 @@ bool IsStrayTemporaryName(const std::string& name) {
 
 int RemoveStrayTemporaries(const std::string& dataFolder) {
     int removed = 0;
-    if (const Dir data = OpenFolder(AT_FDCWD, dataFolder.c_str())) {
+    if (const Dir data = OpenFolderNoFollow(AT_FDCWD, dataFolder.c_str())) {
         removed += RemoveIn(data.get(), false);
         for (const char* inner : {kMediaRoot, "pacsqueue"}) {
-            if (const Dir folder = OpenFolder(dirfd(data.get()), inner)) {
+            if (const Dir folder = OpenFolderNoFollow(dirfd(data.get()), inner)) {
                 removed += RemoveIn(folder.get(), std::strcmp(inner, kMediaRoot) == 0);
             }
         }

@@ -12,16 +12,9 @@
 #include <cstring>
 #include <memory>
 
+#include "store/FolderHandle.h"
+
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
-
-bool IsDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 std::int64_t Nanoseconds(const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -38,14 +31,14 @@ void FillFromStat(MediaFile& file, const struct stat& st) {
 // 0 when it was read.
 template <typename Visit>
 int ForEachEntry(const std::string& folder, Visit visit) {
-    const DirPtr dir(opendir(folder.c_str()));
+    const Dir dir(opendir(folder.c_str()));
     if (!dir) {
         return errno;
     }
     const int fd = dirfd(dir.get());
     while (const dirent* entry = readdir(dir.get())) {
         struct stat st {};
-        if (IsDotEntry(entry->d_name) ||
+        if (IsDotOrDotDot(entry->d_name) ||
             fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }

@@ -12,16 +12,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "store/FolderHandle.h"
 #include "store/MediaPaths.h"
 #include "store/SafeFile.h"
 #include "store/Utf8.h"
 
 namespace {
-
-struct CloseDir {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using Dir = std::unique_ptr<DIR, CloseDir>;
 
 // A file descriptor closed when it goes out of scope.
 class Fd {
@@ -51,23 +47,6 @@ Fd OpenMediaRoot() {
 bool IsEntryName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Opens a sub-folder of `parent` without following a link in its place.
-Dir OpenSubfolder(int parent, const char* name) {
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-    }
-    return Dir(dir);
 }
 
 // Whether the entry is a real folder (a link to one is not).
@@ -195,7 +174,7 @@ std::int64_t CountFilesIn(DIR* dir) {
         }
         if (!IsFolder(fd, *entry)) {
             ++count;
-        } else if (const Dir sub = OpenSubfolder(fd, entry->d_name)) {
+        } else if (const Dir sub = OpenFolderNoFollow(fd, entry->d_name)) {
             count += CountFilesIn(sub.get());
         }
     }
@@ -244,7 +223,7 @@ bool EmptyFolder(DIR* dir) {
 // follows a link in its place. A folder that is already gone counts as removed.
 bool RemoveFolder(int parent, const char* name) {
     errno = 0;
-    const Dir dir = OpenSubfolder(parent, name);
+    const Dir dir = OpenFolderNoFollow(parent, name);
     if (!dir) {
         return errno == ENOENT;
     }
@@ -356,7 +335,7 @@ std::optional<std::int64_t> CountPatientFiles(std::string_view name) {
     if (!IsEntryName(name) || root.get() < 0) {
         return std::nullopt;
     }
-    const Dir dir = OpenSubfolder(root.get(), std::string(name).c_str());
+    const Dir dir = OpenFolderNoFollow(root.get(), std::string(name).c_str());
     if (!dir) {
         return std::nullopt;
     }
