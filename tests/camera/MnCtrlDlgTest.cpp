@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "FakeController.h"
@@ -213,13 +214,20 @@ TEST_F(CtrlPanelTest, WithoutLiveWindowOnlyPagesAreAsked) {
     EXPECT_TRUE(fs::is_empty(Folder()));
 }
 
-// Two presses in the same second keep both pictures (the second gets "_1").
+// Two quick presses keep both pictures (in the same second the second gets
+// "_1"), and the notice names the second.
 TEST_F(CtrlPanelTest, QuickSnapshotsKeepEveryPicture) {
     MakePanel();
     OpenLive();
     Click(Id::kSnapBtn, 2);
     EXPECT_EQ(CountFiles(Folder(), ".jpg"), 2u);
-    EXPECT_TRUE(video_->Notice().saved.ends_with("_1.jpg"));
+    // A slow machine may press across a second's turn; then the names differ
+    // in their time. Either way the later name sorts last ('.' before '_').
+    std::string newest;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+        newest = std::max(newest, entry.path().filename().string());
+    }
+    EXPECT_TRUE(video_->Notice().saved.ends_with(newest)) << video_->Notice().saved;
 }
 
 // The hidden commands answer keys on the live page.
