@@ -102,6 +102,21 @@ TEST(PlaybackPage, ListsTheCurrentPatientAndReturnsHome) {
 
 // The browser's edit command opens the drawing page on the chosen picture; a
 // stroke saved there lands in a marked copy beside the untouched picture,
+// Ends the splash, opens the playback page on a folder of one picture and
+// shows that picture in the viewer.
+bool ShowTheOnePicture(CSorvendiDlg& window) {
+    if (!EndSplash(window) || !ShowPage(window, PagePlayback)) {
+        return false;
+    }
+    CMnPlayDlg* browser = window.BrowserPanel();
+    if (!RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
+                  std::chrono::seconds(20))) {
+        return false;
+    }
+    browser->ThumbWnd()->SelectItem(0);
+    return RunUntil([&] { return window.Viewer()->ShowsPicture(); });
+}
+
 // Return goes back to the browser with the copy chosen, asking first only
 // when strokes are unsaved, and closing the program with unsaved strokes asks.
 TEST(PlaybackPage, DrawingPageSavesAMarkedCopyAndReturns) {
@@ -112,14 +127,9 @@ TEST(PlaybackPage, DrawingPageSavesAMarkedCopyAndReturns) {
 
     CSorvendiDlg window;
     window.Initialise();
-    ASSERT_TRUE(EndSplash(window));
-    ASSERT_TRUE(ShowPage(window, PagePlayback));
+    ASSERT_TRUE(ShowTheOnePicture(window));
     CMnPlayDlg* browser = window.BrowserPanel();
-    ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
-                         std::chrono::seconds(20)));
-    browser->ThumbWnd()->SelectItem(0);
     CImageWnd* viewer = window.Viewer();
-    ASSERT_TRUE(RunUntil([&] { return viewer->ShowsPicture(); }));
     const auto drag = [viewer] { DragAcross(viewer); };
 
     browser->OnEdit();
@@ -212,14 +222,8 @@ TEST(PlaybackPage, AnEndBySignalSavesUnsavedStrokesWithoutAsking) {
         const std::string original = Bytes(picture);
         CSorvendiDlg window;
         window.Initialise();
-        ASSERT_TRUE(EndSplash(window));
-        ASSERT_TRUE(ShowPage(window, PagePlayback));
-        CMnPlayDlg* browser = window.BrowserPanel();
-        ASSERT_TRUE(RunUntil([&] { return browser->ThumbWnd()->Column().Count() == 1; },
-                             std::chrono::seconds(20)));
-        browser->ThumbWnd()->SelectItem(0);
-        ASSERT_TRUE(RunUntil([&] { return window.Viewer()->ShowsPicture(); }));
-        browser->OnEdit();
+        ASSERT_TRUE(ShowTheOnePicture(window));
+        window.BrowserPanel()->OnEdit();
         ASSERT_TRUE(RunUntil([&] { return window.CurrentPage() == PageDrawing; }));
         DragAcross(window.Viewer());
 
